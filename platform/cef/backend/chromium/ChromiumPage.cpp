@@ -235,6 +235,20 @@ void ChromiumPage::Navigate(int frameIndex, const std::string& url) {
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
     Send("Page.navigate", params);
+    if (!m_navigated) {
+        m_navigated = true;
+        if (m_focused) Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    }
+}
+
+void ChromiumPage::EmulateFocus(bool focused) {
+    if (focused == m_focused) return;
+    m_focused = focused;
+    // Focus emulation on a target's first empty document, before it has
+    // been sent anywhere, crashes Chromium's renderer now and then (a
+    // null access seen with Chromium 156); from the first navigation on it
+    // is safe, so until then the wish is only kept.
+    if (m_navigated) Send("Emulation.setFocusEmulationEnabled", {{"enabled", focused}});
 }
 
 void ChromiumPage::Resize(int width, int height) {
@@ -342,10 +356,15 @@ std::string ChromiumPage::FrameIdAt(int index) const {
 
 // Chromium reports a new document by its script context; the address is
 // the one its navigation went to, after redirects.
-CefRefPtr<FrameImpl> ChromiumPage::Commit(const std::string& frameId) {
+CefRefPtr<FrameImpl> ChromiumPage::Commit(const std::string& frameId, bool emptyDocument) {
     std::string url = "about:blank";
     auto navigating = m_navigating.find(frameId);
-    if (navigating != m_navigating.end()) {
+    // A navigation into a new render process first shows that process's
+    // empty document; the navigation's own document comes after it and
+    // keeps the address.
+    const bool passesOn = emptyDocument && navigating != m_navigating.end() &&
+                          navigating->second.rfind("about:", 0) != 0;
+    if (navigating != m_navigating.end() && !passesOn) {
         url = navigating->second;
         m_navigating.erase(navigating);
     }
@@ -387,7 +406,9 @@ void ChromiumPage::ContextCreated(const Json& context) {
     Json aux = context.value("auxData", Json::object());
     if (!aux.value("isDefault", false)) return;
     std::string frameId = aux.value("frameId", "");
-    CefRefPtr<FrameImpl> frame = Commit(frameId);
+    // An empty document has no origin of its own to tell.
+    const std::string origin = context.value("origin", "");
+    CefRefPtr<FrameImpl> frame = Commit(frameId, origin.empty() || origin == "://");
     if (!frame) return;
     const int contextId = context.value("id", 0);
     m_contextFrames[contextId] = frameId;
@@ -518,7 +539,7 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
             return TakeImeResult(window);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            Send("Emulation.setFocusEmulationEnabled", {{"enabled", message == WM_SETFOCUS}});
+            EmulateFocus(message == WM_SETFOCUS);
             return false;
         default:
             break;

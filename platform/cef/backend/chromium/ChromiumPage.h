@@ -36,6 +36,7 @@ public:
     // browser afterwards.
     void Close();
     const std::string& TargetId() const { return m_targetId; }
+    CefRefPtr<BrowserHostImpl> Browser() const { return m_browser; }
 
     // UI thread.
     void Navigate(int frameIndex, const std::string& url);
@@ -82,7 +83,7 @@ private:
 
     // ---- Frames (UI thread) ----
     // A frame's new document: its address, and the frames it drops.
-    CefRefPtr<FrameImpl> Commit(const std::string& frameId);
+    CefRefPtr<FrameImpl> Commit(const std::string& frameId, bool emptyDocument);
     // The engine's frame for a Chromium frame id, made when new.
     CefRefPtr<FrameImpl> FrameFor(const std::string& frameId, bool create);
     int FrameIndexOf(int contextId) const;
@@ -93,6 +94,7 @@ private:
     void SendMouse(const MouseEventParams& event);
     void SendKey(const KeyEventParams& event);
     bool TakeImeResult(HWND window);
+    void EmulateFocus(bool focused);
 
     DevToolsConnection& m_connection;
     CefRefPtr<BrowserHostImpl> m_browser;
@@ -121,6 +123,8 @@ private:
     std::string m_title;
     int m_width = 0;
     int m_height = 0;
+    bool m_navigated = false;  // a navigation has been sent
+    bool m_focused = false;    // the window has the keyboard focus
     MouseClicks m_clicks;
     CharMemory m_chars;
 };
