@@ -19,20 +19,18 @@ std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
 
 }  // namespace
 
-std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& cacheDir,
+std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& wanted,
+                                                        const std::wstring& cacheDir,
                                                         std::string& error) {
-    std::wstring program = ChromiumProcess::FindBrowser(error);
+    std::wstring program = ChromiumProcess::FindBrowser(wanted, error);
     if (program.empty()) return nullptr;
-    std::unique_ptr<ChromiumBackend> backend(new ChromiumBackend());
-    if (!backend->m_process.Start(program, cacheDir)) {
-        error = backend->m_process.Error();
-        return nullptr;
-    }
-    if (!backend->Connect(error)) return nullptr;
+    std::unique_ptr<ChromiumBackend> backend(new ChromiumBackend(program, cacheDir));
+    backend->Subscribe();
+    if (!backend->Launch(error)) return nullptr;
     return backend;
 }
 
-bool ChromiumBackend::Connect(std::string& error) {
+void ChromiumBackend::Subscribe() {
     m_connection.OnLost([this](const std::string& reason) {
         fprintf(stderr, "engine: Chromium is gone (%s)\n", reason.c_str());
         fflush(stderr);
@@ -41,6 +39,13 @@ bool ChromiumBackend::Connect(std::string& error) {
     m_connection.Session().On("Target.targetInfoChanged", {}, [this](const nlohmann::json& e) {
         TargetInfoChanged(e.value("targetInfo", nlohmann::json::object()));
     });
+}
+
+bool ChromiumBackend::Launch(std::string& error) {
+    if (!m_process.Start(m_program, m_cacheDir)) {
+        error = m_process.Error();
+        return false;
+    }
     if (!m_connection.Connect(m_process.Endpoint())) {
         error = "the browser's DevTools port does not answer: " + m_connection.Error();
         return false;
@@ -102,7 +107,58 @@ void ChromiumBackend::BrowserClosed(BrowserHostImpl& browser) {
 }
 
 void ChromiumBackend::Navigate(BrowserHostImpl& browser, int frameIndex, const CefString& url) {
+    bool lost;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        lost = m_lost;
+    }
+    // A load asked for after the browser has gone, a reload most often,
+    // is what brings it back.
+    if (lost && !Relaunch(browser.Id())) return;
     if (auto page = PageOf(browser.Id())) page->Navigate(frameIndex, url.ToString());
+}
+
+bool ChromiumBackend::Relaunch(int askingBrowserId) {
+    std::map<int, std::shared_ptr<ChromiumPage>> pages;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        pages = m_pages;
+    }
+    // The old targets died with their browser; nothing of theirs may reach
+    // the new one.
+    for (auto& entry : pages) entry.second->Close();
+    m_connection.Close();
+    m_process.Close(1000);
+    std::string error;
+    if (!Launch(error)) {
+        fprintf(stderr, "engine: Chromium cannot be started again: %s\n", error.c_str());
+        fflush(stderr);
+        m_connection.Close();
+        for (auto& entry : pages) entry.second->BrowserLost();
+        return false;
+    }
+    fprintf(stderr, "engine: Chromium started again\n");
+    fflush(stderr);
+    std::vector<std::pair<std::shared_ptr<ChromiumPage>, std::string>> reopened;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lost = false;
+        for (auto& entry : pages) {
+            CefRefPtr<BrowserHostImpl> browser = entry.second->Browser();
+            auto page = std::make_shared<ChromiumPage>(m_connection, browser);
+            m_pages[entry.first] = page;
+            reopened.emplace_back(page, entry.first == askingBrowserId
+                                            ? std::string()
+                                            : browser->MainUrl().ToString());
+        }
+    }
+    // Every panel comes back with what it showed; the one that asked
+    // loads what it asked for.
+    for (auto& [page, url] : reopened) {
+        page->Open();
+        if (!url.empty()) page->Navigate(0, url);
+    }
+    return true;
 }
 
 void ChromiumBackend::Paint(BrowserHostImpl& browser, HDC dc, const RECT& client) {

@@ -19,9 +19,10 @@ class ChromiumPage;
 
 class ChromiumBackend : public EngineBackend {
 public:
-    // Finds and starts the browser; null with `error` saying what is
-    // missing or what went wrong.
-    static std::unique_ptr<ChromiumBackend> Start(const std::wstring& cacheDir, std::string& error);
+    // Starts `program`, or when it is empty the browser found installed;
+    // null with `error` saying what is missing or what went wrong.
+    static std::unique_ptr<ChromiumBackend> Start(const std::wstring& program,
+                                                  const std::wstring& cacheDir, std::string& error);
     ~ChromiumBackend() override;
 
     const char* Name() const override { return "chromium"; }
@@ -38,12 +39,20 @@ public:
     void Shutdown() override;
 
 private:
-    ChromiumBackend() = default;
-    bool Connect(std::string& error);
+    ChromiumBackend(std::wstring program, std::wstring cacheDir)
+        : m_program(std::move(program)), m_cacheDir(std::move(cacheDir)) {}
+    void Subscribe();
+    // Starts the browser and connects to it.
+    bool Launch(std::string& error);
+    // UI thread: a new browser in place of one that has gone, with every
+    // page opened again; false, the pages saying so, when it cannot start.
+    bool Relaunch(int askingBrowserId);
     std::shared_ptr<ChromiumPage> PageOf(int browserId);
     void TargetInfoChanged(const nlohmann::json& info);
     void ConnectionLost();
 
+    const std::wstring m_program;
+    const std::wstring m_cacheDir;
     ChromiumProcess m_process;
     DevToolsConnection m_connection;
     std::mutex m_lock;

@@ -172,15 +172,21 @@ bool ChromiumProcess::UnderWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-std::wstring ChromiumProcess::FindBrowser(std::string& error) {
-    std::wstring found = UnderWine() ? FindUnixBrowser() : std::wstring();
-    if (found.empty()) found = FindWindowsBrowser();
+std::wstring ChromiumProcess::FindBrowser(const std::wstring& wanted, std::string& error) {
+    std::wstring found;
+    if (!wanted.empty()) {
+        if (IsFile(wanted)) return wanted;
+    } else {
+        found = UnderWine() ? FindUnixBrowser() : std::wstring();
+        if (found.empty()) found = FindWindowsBrowser();
+    }
     if (found.empty()) {
-        error = UnderWine()
-                    ? "no Chromium-based browser found: install Debian's chromium package "
-                      "(apt-get install chromium), which provides /usr/bin/chromium"
-                    : "no Chromium-based browser found: install Google Chrome, Microsoft Edge "
-                      "or Chromium";
+        const std::string where = wanted.empty() ? std::string("found") : "at " + Narrow(wanted);
+        error = UnderWine() ? "no Chromium-based browser " + where +
+                                  ": install Debian's chromium package (apt-get install chromium), "
+                                  "which provides /usr/bin/chromium"
+                            : "no Chromium-based browser " + where +
+                                  ": install Google Chrome, Microsoft Edge or Chromium";
     }
     return found;
 }
@@ -284,15 +290,28 @@ bool ChromiumProcess::WaitForExit(unsigned timeoutMs) {
 }
 
 bool ChromiumProcess::Close(unsigned timeoutMs) {
-    if (!m_started || WaitForExit(0)) return true;
-    {
-        DevToolsConnection connection;
-        if (connection.Connect(m_endpoint, timeoutMs))
-            connection.Call("Browser.close", {}, {}, timeoutMs);
+    if (!m_started) return true;
+    if (!WaitForExit(0)) {
+        {
+            DevToolsConnection connection;
+            if (connection.Connect(m_endpoint, timeoutMs))
+                connection.Call("Browser.close", {}, {}, timeoutMs);
+        }
+        if (!WaitForExit(timeoutMs)) {
+            if (!m_process) return Fail("the browser did not close");
+            TerminateProcess(m_process.get(), 1);
+            Ended();
+            return Fail("the browser did not close");
+        }
     }
-    if (WaitForExit(timeoutMs)) return true;
-    if (m_process) TerminateProcess(m_process.get(), 1);
-    return Fail("the browser did not close");
+    Ended();
+    return true;
+}
+
+void ChromiumProcess::Ended() {
+    // The object may start a browser again.
+    m_started = false;
+    m_process.reset();
 }
 
 bool ChromiumProcess::HasEnded() const {

@@ -30,8 +30,9 @@ public:
     ChromiumProcess(const ChromiumProcess&) = delete;
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
-    // The browser's path, or empty with `error` naming what to install.
-    static std::wstring FindBrowser(std::string& error);
+    // `wanted` when it names a program, else the installed browser when
+    // `wanted` is empty; or empty with `error` naming what to install.
+    static std::wstring FindBrowser(const std::wstring& wanted, std::string& error);
     // True when this Windows program runs under Wine.
     static bool UnderWine();
 
@@ -59,6 +60,7 @@ private:
     bool Launch(const std::wstring& program);
     bool AwaitEndpoint(unsigned timeoutMs);
     bool Fail(std::string error);
+    void Ended();
     // The process ended (never under Wine, which gives no handle).
     bool HasEnded() const;
 
