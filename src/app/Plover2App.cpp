@@ -87,6 +87,12 @@ BOOL CPlover2App::InitInstance() {
         return FALSE;
     }
     StartEngine();
+    // Without the engine no page can ever show: the player is told what is
+    // missing instead of being left on a screen of empty panels.
+    if (!m_cefInitialized) {
+        AfxMessageBox(IDS_ENGINE_FAILED, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
     if (!StartPlatformServices()) return FALSE;
     LoadResources();
     if (!m_layout.games.empty()) SelectGame(m_layout.games.begin()->first);

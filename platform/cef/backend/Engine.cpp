@@ -95,7 +95,7 @@ bool Engine::ReadSwitches(const CefSettings& settings, CefRefPtr<CefApp> applica
         return false;
     }
     m_wantChromium = choice.kind == BackendChoice::kChromium || !choice.chosenExplicitly;
-    m_chromiumExplicit = choice.chosenExplicitly;
+    m_browserProgram = commandLine->GetSwitchValue("engine-browser").ToWString();
     if (!settings.multi_threaded_message_loop) {
         Say("only the multi-threaded message loop is supported");
         return false;
@@ -117,13 +117,12 @@ bool Engine::StartBackend(const CefSettings& settings) {
         std::wstring cacheDir = settings.cache_path.ToWString();
         if (cacheDir.empty()) cacheDir = TempFolder() + L"engine-cache";
         std::string error;
-        m_backend = chromium::ChromiumBackend::Start(cacheDir, error);
+        m_backend = chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, error);
         if (m_backend) return true;
-        if (m_chromiumExplicit) {
-            Say("the Chromium backend cannot start: " + error);
-            return false;
-        }
-        Say(error + "; using the test backend");
+        // Pages are the program's whole purpose: without the browser there
+        // is nothing to show, and the test backend is no stand-in for it.
+        Say("the Chromium backend cannot start: " + error);
+        return false;
     }
     m_backend = CreateTestBackend();
     m_testBackend = true;

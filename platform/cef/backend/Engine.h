@@ -64,7 +64,7 @@ private:
     std::atomic<int> m_browserDelayMs{0};
     int m_automationPort = -1;
     bool m_wantChromium = false;
-    bool m_chromiumExplicit = false;
+    std::wstring m_browserProgram;  // --engine-browser; empty: look for one
     bool m_socketsStarted = false;
     CefRefPtr<CefApp> m_application;
     std::unique_ptr<EngineBackend> m_backend;

@@ -39,27 +39,29 @@ std::set<u_short> ListeningPorts() {
 }
 
 TEST(BackendChoiceTest, SwitchThenEnvironmentThenDefault) {
-    // Chromium is used by default when it can be found; the cases follow
-    // what this machine has.
+    // Chromium is the default and the test backend never stands in for a
+    // missing one; the cases follow what this machine has.
     std::string missing;
-    const bool found = !cefimpl::chromium::ChromiumProcess::FindBrowser(missing).empty();
-    const char* const notice = "using the test backend";
+    const bool found = !cefimpl::chromium::ChromiumProcess::FindBrowser(L"", missing).empty();
     const char* const chromium = found ? "" : "the Chromium backend cannot start: no Chromium";
     struct Case {
         const wchar_t* switches;
         const wchar_t* environment;  // PLOVER_ENGINE_BACKEND; empty: unset
         bool starts;
         const char* saysOnStderr;
-        bool noticeExpected;
     } cases[] = {
-        {L"", L"", true, "", !found},
-        {L"--engine-backend=test", L"", true, "", false},
-        {L"--engine-backend=chromium", L"", found, chromium, false},
-        {L"", L"chromium", found, chromium, false},
-        {L"", L"test", true, "", false},
-        {L"--engine-backend=test", L"chromium", true, "", false},
-        {L"--engine-backend=netscape", L"", false, "unknown backend", false},
-        {L"--engine-backend=test --single-threaded-loop", L"", false, "multi-threaded", false},
+        {L"", L"", found, chromium},
+        {L"--engine-backend=test", L"", true, ""},
+        {L"--engine-backend=chromium", L"", found, chromium},
+        {L"", L"chromium", found, chromium},
+        {L"", L"test", true, ""},
+        {L"--engine-backend=test", L"chromium", true, ""},
+        {L"--engine-backend=netscape", L"", false, "unknown backend"},
+        {L"--engine-backend=test --single-threaded-loop", L"", false, "multi-threaded"},
+        // A named browser that is not there is said with what to install.
+        {L"--engine-browser=C:\\nowhere\\chrome.exe", L"", false,
+         "no Chromium-based browser at C:\\nowhere\\chrome.exe: install"},
+        {L"--engine-backend=test --engine-browser=C:\\nowhere\\chrome.exe", L"", true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CefString(std::wstring(c.switches) + L" env " + c.environment).ToString());
@@ -71,7 +73,7 @@ TEST(BackendChoiceTest, SwitchThenEnvironmentThenDefault) {
                   std::string::npos)
             << child.Output();
         EXPECT_NE(child.Errors().find(c.saysOnStderr), std::string::npos) << child.Errors();
-        EXPECT_EQ(child.Errors().find(notice) != std::string::npos, c.noticeExpected);
+        EXPECT_EQ(child.Errors().find("using the test backend"), std::string::npos);
     }
 }
 

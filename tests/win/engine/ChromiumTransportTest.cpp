@@ -84,7 +84,7 @@ std::string AttachedPage(DevToolsConnection& connection) {
 
 TEST_F(ChromiumTransportTest, DrivesARealBrowserFromStartToClose) {
     std::string notFound;
-    const std::wstring browser = ChromiumProcess::FindBrowser(notFound);
+    const std::wstring browser = ChromiumProcess::FindBrowser(L"", notFound);
     ASSERT_FALSE(browser.empty()) << notFound;
     ChromiumProcess process;
     ASSERT_TRUE(process.Start(browser, m_cacheDir)) << process.Error();
