@@ -169,7 +169,17 @@ def confirm_quit(client):
                    what="the quit confirmation")
     statics = [w for w in client.children(box["hwnd"]) if w["id"] == 0xFFFF]
     assert statics and statics[0]["title"] == "你确定要退出微端?", statics
-    xdotool("key", "Return")
+    # A key pressed while Wine is still giving the new box the focus can be
+    # lost; the box stays up until one arrives.
+    for _ in range(3):
+        xdotool("key", "Return")
+        try:
+            wait_for(lambda: client.process.poll() is not None
+                     or not (client.window(box["hwnd"]) or {}).get("visible"),
+                     timeout=5, what="the quit confirmation answered")
+            return
+        except AssertionError:
+            pass
 
 
 def post(client, hwnd, message, wparam, lparam):
@@ -229,15 +239,21 @@ class AddressPrompts(ClientTestCase):
             wait_for(lambda: visible_stack(client), timeout=30, what="the login screen")
 
 
-class IncompleteLayouts(ClientTestCase):
-    def test_missing_parts_are_named_and_the_client_ends_cleanly(self):
-        cases = (("no-game", "界面布局中没有游戏，微端无法启动。"),
-                 ("empty", "界面布局中没有游戏，微端无法启动。"),
-                 ("no-login", "界面布局缺少登录页面（login），微端无法启动。"),
-                 ("no-logout", "界面布局缺少注销页面（logout），微端无法启动。"))
-        for variant, text in cases:
-            with self.subTest(variant=variant):
-                with Client(variant=variant, automation=False) as client:
+class IncompleteStarts(ClientTestCase):
+    def test_what_the_client_cannot_do_without_is_named_and_it_ends_cleanly(self):
+        engine = ("浏览器引擎无法启动，微端无法显示页面。\n请安装 Chromium 内核的浏览器"
+                  "（Chrome、Edge 或 Chromium；Debian：apt-get install chromium）后重新启动。")
+        cases = (("no-game", dict(variant="no-game"), "界面布局中没有游戏，微端无法启动。"),
+                 ("empty", dict(variant="empty"), "界面布局中没有游戏，微端无法启动。"),
+                 ("no-login", dict(variant="no-login"),
+                  "界面布局缺少登录页面（login），微端无法启动。"),
+                 ("no-logout", dict(variant="no-logout"),
+                  "界面布局缺少注销页面（logout），微端无法启动。"),
+                 ("no browser", dict(backend=None, args=["--engine-browser=C:\\nowhere\\chrome.exe"]),
+                  engine))
+        for what, options, text in cases:
+            with self.subTest(what=what):
+                with Client(automation=False, **options) as client:
                     box = wait_for(lambda: next(iter(message_boxes(client)), None), timeout=30,
                                    what="the message")
                     self.assertEqual(box_text(client, box), text)

@@ -13,28 +13,40 @@ from test_updates import demo_portal
 ENGINE_BROWSER = "AshgroveEngineBrowser"
 
 
-def end_browser(profile):
-    # Chromium may name its profile through another of the prefix's links.
-    profile = "/".join(profile.split("/")[-2:])
+def browser_pattern(profile):
+    """What the command lines of the client's Chromium hold: it may name its
+    profile through another of the prefix's links."""
+    return "/".join(profile.split("/")[-2:])
+
+
+def browser_runs(profile):
+    return subprocess.run(["pgrep", "-f", browser_pattern(profile)],
+                          capture_output=True).returncode == 0
+
+
+def end_browser(profile, signal="TERM"):
     """A client ended from outside cannot close its Chromium, a Unix program
     Wine neither waits for nor kills: the test ends it, and waits until it is
     gone, as the next one cannot take its profile before."""
-    subprocess.run(["pkill", "-f", profile], check=False)
+    subprocess.run(["pkill", "-" + signal, "-f", browser_pattern(profile)], check=False)
     deadline = time.monotonic() + 10
-    while subprocess.run(["pgrep", "-f", profile], capture_output=True).returncode == 0:
+    while browser_runs(profile):
         if time.monotonic() > deadline:
-            subprocess.run(["pkill", "-9", "-f", profile], check=False)
+            subprocess.run(["pkill", "-9", "-f", browser_pattern(profile)], check=False)
             deadline = time.monotonic() + 10
         time.sleep(0.1)
 
 
-class RealPages(ClientTestCase):
+class RealPagesCase(ClientTestCase):
+    """The client of `variant` on the demo portal, its login page loaded."""
+    variant = None
+
     def setUp(self):
         self.profile = client_profile_dir()
         end_browser(self.profile)
         self.portal = demo_portal()
         self.addCleanup(self.portal.stop)
-        self.client = Client(backend="chromium", automation=False)
+        self.client = Client(variant=self.variant, backend="chromium", automation=False)
         self.addCleanup(end_browser, self.profile)
         self.addCleanup(self.client.stop)
         self.client.start()
@@ -66,6 +78,28 @@ class RealPages(ClientTestCase):
                                       if w["class"].startswith("AfxFrame")), None),
                         timeout=20, what="the game window")
 
+    def assert_marker_arrives(self, game, since=0):
+        # The marker is set at a load end, on the engine's IO thread; a
+        # request after that carries it. Reloaded until one does, as the
+        # setting may still be on its way on a busy machine.
+        for _ in range(5):
+            self.reader.evaluate(game, "location.reload()")
+            try:
+                wait_for(lambda: self.marked(since), timeout=4,
+                         what="the marker cookie at the game server")
+                break
+            except AssertionError:
+                game = self.reader.wait_for_page("/game")
+        self.assertTrue(self.marked(since),
+                        "the marker cookie at the game server: %s" % self.requests()[since:])
+
+    def marked(self, since=0):
+        """Whether a game request after the first `since` ones carried the marker."""
+        return any(line.startswith("GET /game ") and "plover=1=" in line
+                   for line in self.requests()[since:])
+
+
+class RealPages(RealPagesCase):
     def test_the_login_page_is_drawn_typed_into_and_enters_the_game(self):
         view = self.login_view()
         time.sleep(1)
@@ -77,28 +111,17 @@ class RealPages(ClientTestCase):
         self.click(self.login, view, "input[name=name]")
         time.sleep(0.3)
         xdotool("type", "player1")
-        self.assertEqual(self.reader.wait_for(
-            self.login, "document.querySelector('input[name=name]').value"), "player1")
+        # Read until the whole name is there: the page sees the keys one by one.
+        typed = "document.querySelector('input[name=name]').value"
+        wait_for(lambda: self.reader.evaluate(self.login, typed) == "player1", timeout=10,
+                 what=lambda: "the typed name, seen %r" % self.reader.evaluate(self.login, typed))
 
         self.click(self.login, view, "a.enter")
         frame = self.game_frame()
         self.assertTrue(frame["zoomed"])
         game = self.reader.wait_for_page("/game", timeout=20)
         self.reader.wait_for(game, "document.readyState === 'complete'")
-        # The marker is set at the first load end, on the engine's IO thread;
-        # a request after that carries it. Reloaded until one does, as the
-        # setting may still be on its way on a busy machine.
-        def marked():
-            return any(line.startswith("GET /game ") and "plover=1=" in line
-                       for line in self.requests())
-        for _ in range(5):
-            self.reader.evaluate(game, "location.reload()")
-            try:
-                wait_for(marked, timeout=4, what="the marker cookie at the game server")
-                break
-            except AssertionError:
-                game = self.reader.wait_for_page("/game")
-        self.assertTrue(marked(), "the marker cookie at the game server: %s" % self.requests())
+        self.assert_marker_arrives(game)
         game = self.reader.wait_for_page("/game")
         self.assertIn("已收到", self.reader.wait_for(
             game, "document.readyState === 'complete' && document.body.innerText"))
@@ -121,6 +144,131 @@ class RealPages(ClientTestCase):
         # The engine's own popup window shows it.
         wait_for(lambda: any(w["class"] == ENGINE_BROWSER and w["parent"] == 0
                              for w in self.client.windows()), what="the popup window")
+
+
+NOTICE = (255, 244, 206)  # the band a panel shows when its page or browser is gone
+
+
+class GameWindowOnRealPages(RealPagesCase):
+    """The panels variant: homepage, bbs and reload buttons at x 200, 230 and
+    260 of the caption, the menu 84 from the right."""
+    variant = "panels"
+
+    def enter_game(self):
+        self.click(self.login, self.login_view(), "#quick")
+        frame = self.game_frame()
+        game = self.reader.wait_for_page("/game", timeout=20)
+        self.reader.wait_for(game, "document.readyState === 'complete'")
+        return frame, game
+
+    def click_at(self, x, y):
+        xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        xdotool("click", 1)
+
+    def click_caption(self, frame, x):
+        self.click_at(frame["x"] + x + 9, frame["y"] + 14)
+
+    def choose_from_menu(self, frame, entry):
+        """The caption menu's entry (0-based), both clicked with real input."""
+        self.click_at(min(frame["x"] + frame["width"], 1280) - 84 + 9, max(frame["y"], 0) + 14)
+        menu = wait_for(lambda: next(iter(self.client.top_windows(class_name="#32768",
+                                                                  visible=True)), None),
+                        what="the caption menu")
+        row = menu["height"] / 3
+        self.click_at(menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
+
+    def answer_ok(self, text):
+        box = wait_for(lambda: next((w for w in self.client.top_windows(class_name="#32770",
+                                                                        visible=True)
+                                     if w["title"] == "Ashgrove微端"), None), what=text)
+        self.assertIn(text, [w["title"] for w in self.client.children(box["hwnd"])])
+        xdotool("key", "Return")
+
+    def count(self, request):
+        return sum(1 for line in self.requests() if line.startswith(request))
+
+    def game_view(self):
+        """The engine browser window of the active game panel."""
+        return wait_for(lambda: next((w for w in self.client.windows()
+                                      if w["class"] == ENGINE_BROWSER and w["visible"]
+                                      and w["width"] > 900), None), what="the game panel")
+
+    def shows_notice(self):
+        screen, _ = self.shot("panel-notice")
+        view = self.game_view()
+        return screen.pixel(view["x"] + 4, view["y"] + 4) == NOTICE
+
+    def test_panels_reload_switch_account_and_close(self):
+        frame, _ = self.enter_game()
+        for x, page in ((230, "/bbs"), (200, "/game")):
+            before = self.count("GET %s " % page)
+            self.click_caption(frame, x)
+            wait_for(lambda: self.count("GET %s " % page) > before, timeout=20,
+                     what="the %s panel's page" % page)
+        wait_for(lambda: sum(1 for p in self.reader.pages() if p.url.endswith("/game")) == 2,
+                 what="the game and homepage panels")
+
+        before = self.count("GET /game ")
+        self.click_caption(frame, 260)
+        wait_for(lambda: self.count("GET /game ") > before, timeout=20, what="the reload")
+
+        logins = self.count("GET /login ")
+        self.choose_from_menu(frame, 1)
+        self.answer_ok("你确实要退出到切换账号页面?")
+        wait_for(lambda: self.count("GET /logout ") == 1, timeout=20, what="the logout page")
+        wait_for(lambda: self.count("GET /login ") > logins, timeout=20,
+                 what="a fresh login page")
+        view = self.login_view()
+        time.sleep(1)
+        screen, _ = self.shot("real-login-again")
+        r, g, b = screen.pixel(view["x"] + 10, view["y"] + 10)
+        self.assertLess(r + g + b, 300, "the fresh login page is drawn in its panel")
+
+        # Closing ends the client, and with it its browser.
+        old = self.login.id
+        self.login = wait_for(lambda: next((p for p in self.reader.pages()
+                                            if p.url.endswith("/login") and p.id != old), None),
+                              timeout=20, what="the new login page")
+        self.reader.wait_for(self.login, "typeof window.OpenGameWindow === 'function'")
+        self.click(self.login, view, "#quick")
+        frame = self.game_frame()
+        self.click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
+        self.answer_ok("你确定要退出微端?")
+        self.assertEqual(self.client.wait_exit(timeout=30), 0)
+        wait_for(lambda: not browser_runs(self.profile), timeout=20,
+                 what="the client's Chromium to end with it")
+
+    def test_a_crashed_page_or_a_browser_that_died_comes_back_on_reload(self):
+        frame, game = self.enter_game()
+
+        # The page's renderer crashes: the panel says so until reloaded.
+        try:
+            self.reader._call(game, "Page.crash", {}, timeout=2)
+        except Exception:
+            pass  # a crashed page answers nothing
+        wait_for(self.shows_notice, timeout=20, what="the crash notice")
+        since = len(self.requests())
+        self.click_caption(frame, 260)
+        game = self.reader.wait_for_page("/game", timeout=20)
+        wait_for(lambda: not self.shows_notice(), timeout=20, what="the page back")
+        self.assert_marker_arrives(game, since)
+
+        # The whole browser dies: the next reload starts another one.
+        self.reader.close()
+        end_browser(self.profile, signal="KILL")
+        wait_for(self.shows_notice, timeout=20, what="the notice that the browser is gone")
+        since = len(self.requests())
+        self.click_caption(frame, 260)
+        wait_for(lambda: any(line.startswith("GET /game ") for line in self.requests()[since:]),
+                 timeout=40, what="the game page from a new browser")
+        self.reader = PageReader.from_profile(self.profile, timeout=30)
+        game = self.reader.wait_for_page("/game", timeout=20)
+        wait_for(lambda: not self.shows_notice(), timeout=20, what="the page back")
+        self.reader.wait_for(game, "document.readyState === 'complete'")
+        self.reader.wait_for_page("/login", timeout=20)  # the hidden login panel, too
+        self.assert_marker_arrives(game, since)
+        self.shot("real-game-after-restart")
 
 
 if __name__ == "__main__":
