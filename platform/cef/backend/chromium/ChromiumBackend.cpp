@@ -105,6 +105,14 @@ void ChromiumBackend::Navigate(BrowserHostImpl& browser, int frameIndex, const C
     if (auto page = PageOf(browser.Id())) page->Navigate(frameIndex, url.ToString());
 }
 
+bool ChromiumBackend::FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) {
+    auto page = PageOf(browser.Id());
+    if (!page) return false;
+    decoded = page->Surface().FrameCount();
+    painted = page->Surface().PaintedCount();
+    return true;
+}
+
 void ChromiumBackend::Paint(BrowserHostImpl& browser, HDC dc, const RECT& client) {
     if (auto page = PageOf(browser.Id())) {
         page->Paint(dc, client);

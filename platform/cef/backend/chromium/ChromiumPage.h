@@ -36,6 +36,8 @@ public:
     // browser afterwards.
     void Close();
     const std::string& TargetId() const { return m_targetId; }
+    // Any thread: what the window shows, for its frame counts.
+    const FrameSurface& Surface() const { return m_surface; }
 
     // UI thread.
     void Navigate(int frameIndex, const std::string& url);
