@@ -175,15 +175,21 @@ class RealClient:
         end_chromium(self.profile)
         # The automation channel only for the panels' frame counts.
         self.client = Client(backend="chromium", automation=True)
-        self.client.start()
-        self.reader = PageReader.from_profile(self.profile, timeout=30)
-        self.login = self.reader.wait_for_page("/login", timeout=30)
-        self.reader.wait_for(self.login, "document.readyState === 'complete' && "
-                                         "typeof window.OpenGameWindow === 'function'",
-                             timeout=20)
+        self.reader = None
+        try:
+            self.client.start()
+            self.reader = PageReader.from_profile(self.profile, timeout=30)
+            self.login = self.reader.wait_for_page("/login", timeout=30)
+            self.reader.wait_for(self.login, "document.readyState === 'complete' && "
+                                             "typeof window.OpenGameWindow === 'function'",
+                                 timeout=20)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
-        self.reader.close()
+        if self.reader:
+            self.reader.close()
         self.client.stop()
         end_chromium(self.profile)
 
