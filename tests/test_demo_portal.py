@@ -358,8 +358,8 @@ class UpdatePackage(PortalCase):
 
 class PagesAndLog(PortalCase):
     def test_every_page_is_served(self):
-        for path in ("/login", "/game", "/bbs", "/external", "/oauth/authorize?client=ashgrove",
-                     "/static/vantor.css", "/static/game.js"):
+        for path in ("/login", "/game", "/bbs", "/external", "/anim",
+                     "/oauth/authorize?client=ashgrove", "/static/vantor.css", "/static/game.js"):
             with self.subTest(path=path):
                 self.assertEqual(self.request(path)[0], 200)
 

@@ -80,6 +80,10 @@ struct Record {
 
 bool IsTestBackend();
 std::vector<int> BrowserIds();
+// Any backend that paints real pages (the Chromium one): frames the
+// browser's window received and frames it painted, each once. False for an
+// unknown browser or a backend that does not count.
+bool FrameCounts(int browserId, uint64_t* decoded, uint64_t* painted);
 // Records since the given sequence number; `next` receives the number to
 // pass next time.
 std::vector<Record> RecordsSince(size_t from, size_t* next);

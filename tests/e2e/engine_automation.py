@@ -19,6 +19,7 @@ channel is a line protocol on 127.0.0.1:
 Commands (the operations of cef/CefTesting.h):
 
     hello | browsers | records <from>
+    frames <b>  (real pages only: frames the panel received and painted)
     finish-load <b> <frames> <status> =<url>
     change-title <b> =<title> | change-status <b> =<text>
     change-address <b> <frame> =<url>
@@ -179,6 +180,12 @@ class EngineAutomation:
             records.append(Record(int(words[1]), int(words[2]), words[3],
                                   [decode_text(w) for w in words[4:]]))
         return next_sequence, records
+
+    def frames(self, browser: int) -> Optional[Tuple[int, int]]:
+        """Frames the browser's panel has decoded and painted (each frame
+        once), or None where the backend does not count (the test one)."""
+        answer = self.request("frames", str(browser))
+        return None if answer is None else (int(answer[0]), int(answer[1]))
 
     def wait_for_record(self, kind: str, browser: Optional[int] = None,
                         match: Optional[Callable[[Record], bool]] = None,

@@ -1,6 +1,7 @@
 // What the shipped executable carries: pictures, layout, strings, version,
 // menus, accelerators and dialog templates, read from Plover2.exe itself.
 #include "DialogTemplate.h"
+#include "afx/AfxGdiPlus.h"
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
 #include "resource.h"
@@ -122,6 +123,34 @@ TEST_F(ClientResources, StringTableHoldsTheTextsAsWritten) {
         CString text;
         EXPECT_TRUE(text.LoadString(s.id)) << s.id;
         EXPECT_EQ(text.Str(), std::wstring(s.text)) << s.id;
+    }
+}
+
+// String 1 names the game tab label's font. A family GDI+ does not know
+// would draw the label in a fallback family, its Chinese as boxes; under
+// Wine the name exists only through the prefix's font replacements
+// (tools/setup).
+TEST_F(ClientResources, TheTabFontDrawsTheServerLabelsChinese) {
+    CString name;
+    ASSERT_TRUE(name.LoadString(IDS_TAB_FONT));
+    Gdiplus::FontFamily family(name);
+    ASSERT_TRUE(family.IsAvailable()) << "no font family named by string 1";
+
+    LOGFONTW look = {};
+    look.lfHeight = -18;
+    look.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(look.lfFaceName, name, LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectW(&look);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    const wchar_t label[] = L"S1 灰烬林地";
+    WORD glyphs[ARRAYSIZE(label) - 1] = {};
+    GetGlyphIndicesW(dc, label, ARRAYSIZE(glyphs), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+    for (size_t i = 0; i < ARRAYSIZE(glyphs); ++i) {
+        EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
     }
 }
 

@@ -194,6 +194,15 @@ const std::map<std::string, Handler>& Commands() {
         {"browsers",
          [](Arguments& a) { return a.Finish() ? Browsers() : Error("usage: browsers"); }},
         {"records", Records},
+        {"frames",
+         [](Arguments& a) {
+             int b = a.Int();
+             uint64_t decoded = 0, painted = 0;
+             if (!a.Finish()) return Error("usage: frames <browser>");
+             return FrameCounts(b, &decoded, &painted)
+                        ? Ok(std::to_string(decoded) + " " + std::to_string(painted))
+                        : Result(false);
+         }},
         {"finish-load", Simple([](Arguments& a) {
              int b = a.Int(), frames = a.Int(), status = a.Int();
              std::u16string url = a.Text();

@@ -17,6 +17,7 @@
 //   hello                                     ok ashgrove-engine 1 <backend>
 //   browsers                                  ok <id>...
 //   records <from>                            records from sequence <from>
+//   frames <b>                                ok <decoded> <painted> (real pages only)
 //   finish-load <b> <frames> <status> =<url>
 //   change-title <b> =<title>
 //   change-address <b> <frame> =<url>

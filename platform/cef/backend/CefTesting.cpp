@@ -4,6 +4,7 @@
 
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/Engine.h"
+#include "cef/backend/EngineBackend.h"
 #include "cef/backend/RecordLog.h"
 #include "cef/backend/RenderProcessHost.h"
 #include "cef/backend/PageEvents.h"
@@ -73,6 +74,14 @@ ScriptArg ScriptArg::Null() {
 bool IsTestBackend() { return Engine::Get().IsTestBackend(); }
 
 std::vector<int> BrowserIds() { return Engine::Get().BrowserIds(); }
+
+bool FrameCounts(int browserId, uint64_t* decoded, uint64_t* painted) {
+    Engine& engine = Engine::Get();
+    CefRefPtr<BrowserHostImpl> browser =
+        engine.IsRunning() ? engine.FindBrowser(browserId) : nullptr;
+    cefimpl::EngineBackend* backend = engine.Backend();
+    return browser && backend && backend->FrameCounts(*browser, *decoded, *painted);
+}
 
 std::vector<Record> RecordsSince(size_t from, size_t* next) {
     return cefimpl::RecordLog::Since(from, next);

@@ -7,6 +7,7 @@
 #include "cef/CefBrowser.h"
 #include "cef/CefCookie.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
                                  const std::vector<CefString>& /*names*/) {}
     // IO thread: a cookie the engine accepted, for the backend's browser.
     virtual void SetCookie(const CefString& /*url*/, const CefCookie& /*cookie*/) {}
+    // Any thread: frames the browser's window was given and frames it
+    // painted, for benchmarks; false when the backend does not count them.
+    virtual bool FrameCounts(BrowserHostImpl&, uint64_t& /*decoded*/, uint64_t& /*painted*/) {
+        return false;
+    }
     // Before the engine's threads end.
     virtual void Shutdown() {}
 };

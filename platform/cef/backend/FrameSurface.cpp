@@ -98,6 +98,8 @@ public:
 
     bool Valid() const { return m_bitmap != nullptr; }
     SIZE Size() const { return m_size; }
+    uint64_t Number() const { return m_number; }
+    void SetNumber(uint64_t number) { m_number = number; }
 
     void Paint(HDC dc, int x, int y) const {
         HDC source = CreateCompatibleDC(dc);
@@ -110,6 +112,7 @@ public:
 private:
     SIZE m_size;
     HBITMAP m_bitmap = nullptr;
+    uint64_t m_number = 0;
 };
 
 FrameSurface::FrameSurface() = default;
@@ -120,11 +123,11 @@ bool FrameSurface::Offer(const std::string& encoded) {
     UINT height = 0;
     std::vector<BYTE> pixels;
     if (!DecodePixels(encoded, &width, &height, &pixels)) return false;
-    auto picture = std::make_shared<const Picture>(width, height, pixels);
+    auto picture = std::make_shared<Picture>(width, height, pixels);
     if (!picture->Valid()) return false;
     std::lock_guard<std::mutex> hold(m_lock);
+    picture->SetNumber(++m_frames);
     m_current = std::move(picture);
-    ++m_frames;
     return true;
 }
 
@@ -140,6 +143,10 @@ bool FrameSurface::Paint(HDC dc, const RECT& area) const {
     RECT rest = area;
     if (picture) {
         picture->Paint(dc, area.left, area.top);
+        if (picture->Number() != m_lastPainted) {
+            m_lastPainted = picture->Number();
+            m_painted.fetch_add(1, std::memory_order_relaxed);
+        }
         const SIZE size = picture->Size();
         RECT right = {area.left + size.cx, area.top, area.right, area.bottom};
         RECT below = {area.left, area.top + size.cy, area.left + size.cx, area.bottom};

@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,9 @@ public:
     SIZE FrameSize() const;
     // Frames decoded so far.
     uint64_t FrameCount() const;
+    // Frames painted so far, each counted once however often it is painted
+    // (benchmarks read the panel's frame rate from it). Any thread.
+    uint64_t PaintedCount() const { return m_painted.load(std::memory_order_relaxed); }
 
 private:
     class Picture;
@@ -42,6 +46,10 @@ private:
     mutable std::mutex m_lock;
     std::shared_ptr<const Picture> m_current;
     uint64_t m_frames = 0;
+    // Painting is const: which frame was painted last is bookkeeping, not
+    // content. Frames are told apart by their number in m_frames.
+    mutable uint64_t m_lastPainted = 0;
+    mutable std::atomic<uint64_t> m_painted{0};
 };
 
 }  // namespace cefimpl

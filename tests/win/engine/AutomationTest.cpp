@@ -112,11 +112,13 @@ TEST(AutomationTest, TheChannelServesEveryRequestKind) {
         {"call-function " + b + " 0 =Report =%E4%B8%AD%00x =%ED%A0%80 int:5", "ok"},
         {"query-body-attribute " + b + " 0 =scroll", "ok"},
         {"start-download " + b + " =http://a.test/f =f 1,0,0,-1,5,10,0 0,1,0,100,0,20,20", "ok"},
+        {"frames " + b, "fail"},  // the test backend paints no frames
         {"finish-load 999 1 200 =", "fail"},
         {"finish-load x 1 200 =", "error ="},
         {"finish-load " + b + " 1 200", "error ="},
         {"change-title " + b + " not-text", "error ="},
         {"call-function " + b + " 0 =Report bogus:1", "error ="},
+        {"frames", "error ="},
         {"teleport " + b, "error =unknown%20command"},
         {"", "error ="},
     };

@@ -95,6 +95,23 @@ TEST(FrameSurfaceTest, BeforeTheFirstFrameThePanelIsWhite) {
     EXPECT_EQ(surface.FrameCount(), 0u);
 }
 
+TEST(FrameSurfaceTest, AFrameCountsAsPaintedOnceWhenFirstPainted) {
+    cefimpl::FrameSurface surface;
+    Canvas canvas;
+    surface.Paint(canvas.dc(), canvas.area());
+    ASSERT_TRUE(surface.Offer(Fixture("split.png")));
+    EXPECT_EQ(surface.PaintedCount(), 0u);  // decoded, not yet on show
+    surface.Paint(canvas.dc(), canvas.area());
+    surface.Paint(canvas.dc(), canvas.area());
+    EXPECT_EQ(surface.PaintedCount(), 1u);
+    // Two frames between paints: only the newer one is ever shown.
+    ASSERT_TRUE(surface.Offer(Fixture("split.jpg")));
+    ASSERT_TRUE(surface.Offer(Fixture("split.png")));
+    surface.Paint(canvas.dc(), canvas.area());
+    EXPECT_EQ(surface.PaintedCount(), 2u);
+    EXPECT_EQ(surface.FrameCount(), 3u);
+}
+
 TEST(FrameSurfaceTest, AFrameThatDoesNotDecodeLeavesThePreviousOne) {
     cefimpl::FrameSurface surface;
     ASSERT_TRUE(surface.Offer(Fixture("split.png")));

@@ -161,6 +161,14 @@ bool ChromiumBackend::Relaunch(int askingBrowserId) {
     return true;
 }
 
+bool ChromiumBackend::FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) {
+    auto page = PageOf(browser.Id());
+    if (!page) return false;
+    decoded = page->Surface().FrameCount();
+    painted = page->Surface().PaintedCount();
+    return true;
+}
+
 void ChromiumBackend::Paint(BrowserHostImpl& browser, HDC dc, const RECT& client) {
     if (auto page = PageOf(browser.Id())) {
         page->Paint(dc, client);

@@ -36,6 +36,7 @@ public:
     void GlobalFunctions(BrowserHostImpl& browser, int frameIndex,
                          const std::vector<CefString>& names) override;
     void SetCookie(const CefString& url, const CefCookie& cookie) override;
+    bool FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) override;
     void Shutdown() override;
 
 private:

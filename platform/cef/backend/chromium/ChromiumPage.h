@@ -37,6 +37,8 @@ public:
     void Close();
     const std::string& TargetId() const { return m_targetId; }
     CefRefPtr<BrowserHostImpl> Browser() const { return m_browser; }
+    // Any thread: what the window shows, for its frame counts.
+    const FrameSurface& Surface() const { return m_surface; }
 
     // UI thread.
     void Navigate(int frameIndex, const std::string& url);

@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""The client on its Chromium backend with the demo portal, in one run:
+
+1. Click to game: the time from the player's click on "进入游戏" on the real
+   login page to the game page shown in the game window. "Shown" is read
+   off the X screen: a set of points inside the game window's panel whose
+   colours, once the game page has settled, stay put and differ from what
+   the screen showed there before the click (the login screen); the game
+   page is shown when three quarters of them have those colours. Found in
+   an untimed first run, then timed over fresh clients (median). The time
+   the panel first differs from the login screen at all (the game window
+   with whatever it paints first) is printed beside it.
+2. Frame rate: the game panel is sent to /anim, whose colour changes on
+   every animation frame. Over three windows of five seconds: the page's
+   own animation rate and the frames the client's panel decoded and
+   painted (counts the engine keeps and the automation channel's "frames"
+   tells); in the second, one screen pixel in the panel polled at about
+   1 kHz also counts the frames that reached the screen; in the third, a
+   second DevTools connection runs a screencast of its own on the same page
+   target with the client's parameters, Chromium's own rate beside the
+   client's.
+3. Idle CPU: every page sent to a page that does not move (/external),
+   then the CPU time of the client's processes, its Chromium's and the
+   Wine server's over ten seconds, from /proc, with the frames the panels
+   decoded meanwhile. For comparison the same on the login screen as
+   shipped, whose page animates (taken in the untimed first run).
+
+Run after `make build`, alone on the machine's shared port 80:
+
+    flock /tmp/plover-e2e.lock tools/with-display python3 bench/realengine.py [runs]
+"""
+
+import ctypes
+import json
+import os
+import statistics
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from harness import WINEPREFIX, Client, screenshot, wait_for, xdotool  # noqa: E402
+from page_reader import PageReader, WebSocket, client_profile_dir  # noqa: E402
+from test_updates import demo_portal  # noqa: E402
+
+ENGINE_BROWSER = "AshgroveEngineBrowser"
+SETTLE = 3.0        # seconds a page is given before its colours count as its own
+IDLE_SETTLE = 5.0   # seconds after the last animation before idle is measured
+SAMPLE_SECONDS = 5.0
+IDLE_SECONDS = 10.0
+
+
+# ---- The X screen, a pixel at a time --------------------------------------------------
+
+class ScreenPixels:
+    """Pixels of the X screen read with XGetImage, about 0.1 ms each: fast
+    enough to poll a few dozen points every couple of milliseconds."""
+
+    ALL_PLANES = ctypes.c_ulong(-1)
+    Z_PIXMAP = 2
+
+    def __init__(self):
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XGetPixel.restype = ctypes.c_ulong
+        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+        if not self.display:
+            raise SystemExit("no X display")
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def pixel(self, x, y):
+        image = self.x11.XGetImage(self.display, self.root, x, y, 1, 1, self.ALL_PLANES,
+                                   self.Z_PIXMAP)
+        value = self.x11.XGetPixel(image, 0, 0)
+        self.x11.XDestroyImage(image)
+        return (value >> 16) & 255, (value >> 8) & 255, value & 255
+
+    def pixels(self, points):
+        return [self.pixel(x, y) for x, y in points]
+
+
+def distance(a, b):
+    return sum(abs(p - q) for p, q in zip(a, b))
+
+
+# ---- One client on the real engine ------------------------------------------------------
+
+def chromium_pids(profile):
+    """The Chromium using this profile folder and every process below it."""
+    wanted = os.path.realpath(profile)
+    roots = []
+    for pid, words in processes():
+        for word in words:
+            if word.startswith("--user-data-dir=") and \
+                    os.path.realpath(word.split("=", 1)[1]) == wanted:
+                roots.append(pid)
+    return roots + [d for root in roots for d in descendants(root)]
+
+
+def processes():
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    words = f.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            yield int(entry), words
+
+
+def parent_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return int(stat.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def descendants(pid):
+    children = [p for p, _ in processes() if parent_of(p) == pid]
+    return children + [d for child in children for d in descendants(child)]
+
+
+def in_our_prefix(pid):
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            return b"WINEPREFIX=" + WINEPREFIX.encode() + b"\0" in f.read() + b"\0"
+    except OSError:
+        return False
+
+
+def wine_pids(name):
+    """Wine processes of our prefix whose command line names `name`."""
+    return [pid for pid, words in processes()
+            if any(name.lower() in w.lower() for w in words[:1]) and in_our_prefix(pid)]
+
+
+def end_chromium(profile):
+    """A client ended from outside leaves its Chromium, a Unix program Wine
+    neither waits for nor kills; it is ended here by its process ids."""
+    for attempt in range(2):
+        pids = chromium_pids(profile)
+        if not pids:
+            return
+        for pid in pids:
+            try:
+                os.kill(pid, 15 if attempt == 0 else 9)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 10
+        while chromium_pids(profile) and time.monotonic() < deadline:
+            time.sleep(0.1)
+
+
+class RealClient:
+    """The client on its Chromium backend on the login page, with a second
+    DevTools connection to read its pages."""
+
+    def __init__(self):
+        self.profile = client_profile_dir()
+        end_chromium(self.profile)
+        # The automation channel only for the panels' frame counts.
+        self.client = Client(backend="chromium", automation=True)
+        self.reader = None
+        try:
+            self.client.start()
+            self.reader = PageReader.from_profile(self.profile, timeout=30)
+            self.login = self.reader.wait_for_page("/login", timeout=30)
+            self.reader.wait_for(self.login, "document.readyState === 'complete' && "
+                                             "typeof window.OpenGameWindow === 'function'",
+                                 timeout=20)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.reader:
+            self.reader.close()
+        self.client.stop()
+        end_chromium(self.profile)
+
+    def panels(self, under=None):
+        """Visible engine browser windows wider than 600 pixels, those
+        inside the window `under` when given."""
+        windows = self.client.windows()
+        parents = {w["hwnd"]: w["parent"] for w in windows}
+
+        def inside(hwnd):
+            while hwnd:
+                hwnd = parents.get(hwnd)
+                if hwnd == under:
+                    return True
+            return False
+
+        return [w for w in windows if w["class"] == ENGINE_BROWSER and w["visible"] and
+                w["width"] > 600 and (under is None or inside(w["hwnd"]))]
+
+    def login_panel(self):
+        return wait_for(lambda: next(iter(self.panels()), None), what="the login panel")
+
+    def game_panel(self, frame):
+        return wait_for(lambda: next(iter(self.panels(frame["hwnd"])), None), timeout=20,
+                        what="the game panel")
+
+    def game_frame(self):
+        return wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
+                                      if w["class"].startswith("AfxFrame")), None),
+                        timeout=30, what="the game window")
+
+    def point_at_enter(self):
+        view = self.login_panel()
+        x, y = self.reader.element_centre(self.login, "a.enter")
+        point = int(view["client_x"] + x), int(view["client_y"] + y)
+        xdotool("mousemove", *point)
+        time.sleep(0.3)
+
+    def browser_of(self, panel):
+        """The engine browser id of a panel window, from the engine's record
+        of its creation (id, parent window, address)."""
+        record = self.client.automation.wait_for_record(
+            "browser-created", match=lambda r: r.fields[1] == str(panel["parent"]))
+        return record.browser
+
+    def frames(self, browser):
+        return self.client.automation.frames(browser)
+
+    def navigate(self, page, path):
+        self.reader.evaluate(page, "location.href = %s" % json.dumps(path))
+
+
+# ---- 1. Click to game -----------------------------------------------------------------
+
+def grid(panel, columns=16, rows=12):
+    x0, y0 = panel["client_x"], panel["client_y"]
+    return [(x0 + panel["width"] * (2 * c + 1) // (2 * columns),
+             y0 + panel["height"] * (2 * r + 1) // (2 * rows))
+            for r in range(rows) for c in range(columns)]
+
+
+def learn_game_colours(screen, most=48):
+    """An untimed run: where the game panel lies and which of its points
+    show the game page in steady colours unlike the login screen's (and,
+    while the login screen is up, what it costs as shipped). The
+    page's canvas flickers with its fire, so a point's colour is its mean
+    over a second, and its spread then widens what counts as that colour."""
+    session = RealClient()
+    try:
+        time.sleep(SETTLE)
+        shipped = cpu_use(session)
+        session.point_at_enter()
+        # The panel's place is unknown before the game window exists; the
+        # maximised window covers the same screen area every time, so the
+        # colours there before the click come from a whole screenshot.
+        before = screenshot()
+        xdotool("click", 1)
+        panel = session.game_panel(session.game_frame())
+        session.reader.wait_for_page("/game", timeout=30)
+        time.sleep(SETTLE)
+        points = grid(panel)
+        reads = []
+        for _ in range(5):
+            reads.append(screen.pixels(points))
+            time.sleep(0.25)
+    finally:
+        session.close()
+    chosen = []
+    for i, point in enumerate(points):
+        seen = [read[i] for read in reads]
+        mean = tuple(sum(channel) // len(seen) for channel in zip(*seen))
+        spread = max(distance(colour, mean) for colour in seen)
+        if spread <= 30 and distance(mean, before.pixel(*point)) > 60:
+            chosen.append((point, mean, spread))
+    if len(chosen) < 8:
+        raise SystemExit("only %d of %d game panel points are steady and unlike the login "
+                         "screen" % (len(chosen), len(points)))
+    chosen = chosen[::max(1, len(chosen) // most)][:most]
+    return [Point(*c) for c in chosen], shipped
+
+
+class Point:
+    def __init__(self, place, colour, spread):
+        self.place, self.colour, self.tolerance = place, colour, 36 + spread
+
+    def shows_game(self, colour):
+        return distance(colour, self.colour) <= self.tolerance
+
+
+def click_to_game(screen, points):
+    """One timed click on a fresh client: seconds to the panel differing
+    from the login screen, and to it showing the game page."""
+    places = [p.place for p in points]
+    session = RealClient()
+    try:
+        session.point_at_enter()
+        login = screen.pixels(places)
+        start = time.perf_counter()
+        xdotool("click", 1)
+        changed = None
+        while True:
+            now = screen.pixels(places)
+            elapsed = time.perf_counter() - start
+            if changed is None and share(distance(a, b) > 60 for a, b in zip(now, login)) >= 0.75:
+                changed = elapsed
+            if share(p.shows_game(c) for p, c in zip(points, now)) >= 0.75:
+                return changed or elapsed, elapsed, session
+            if elapsed > 60:
+                raise SystemExit("the game page was not shown within a minute")
+            time.sleep(0.002)
+    except BaseException:
+        session.close()
+        raise
+
+
+def share(flags):
+    flags = list(flags)
+    return sum(flags) / len(flags)
+
+
+# ---- 2. Frame rate --------------------------------------------------------------------
+
+def screen_frames(screen, point, seconds):
+    """Frames the screen showed at `point`: each change of its colour."""
+    last, changes = screen.pixel(*point), 0
+    deadline = time.perf_counter() + seconds
+    while time.perf_counter() < deadline:
+        now = screen.pixel(*point)
+        if now != last:
+            changes += 1
+            last = now
+        time.sleep(0.001)
+    return changes / seconds
+
+
+class Screencast(threading.Thread):
+    """A screencast of its own on a page target, from a second DevTools
+    connection, with the client's parameters; counts the frames it gets
+    and acknowledges each, as the client does."""
+
+    def __init__(self, reader, page):
+        super().__init__(daemon=True)
+        self.socket = WebSocket.connect(reader.host, reader.port, "/devtools/page/%s" % page.id)
+        self.frames = 0
+        self.counting = threading.Event()
+        self.stopping = threading.Event()
+
+    def send(self, ident, method, params=None):
+        self.socket.send_text(json.dumps({"id": ident, "method": method, "params": params or {}}))
+
+    def run(self):
+        self.send(1, "Page.startScreencast", {"format": "jpeg", "quality": 80, "everyNthFrame": 1})
+        ident = 2
+        while not self.stopping.is_set():
+            try:
+                # Frames keep coming while the page animates; a pause this
+                # long means they stopped.
+                message = json.loads(self.socket.receive_text(timeout=5))
+            except TimeoutError:
+                break
+            if message.get("method") != "Page.screencastFrame":
+                continue
+            if self.counting.is_set():
+                self.frames += 1
+            self.send(ident, "Page.screencastFrameAck",
+                      {"sessionId": message["params"]["sessionId"]})
+            ident += 1
+        self.send(ident, "Page.stopScreencast")
+
+    def finish(self):
+        self.stopping.set()
+        self.join(timeout=5)
+        self.socket.close()
+
+
+def frame_rates(session, screen, game):
+    """Frames per second over SAMPLE_SECONDS in three windows, each with the
+    page's own animation rate and the client's counts (frames its panel
+    decoded and painted): the client alone; the client while the screen is
+    polled (frames on the screen); the client beside a second screencast."""
+    session.navigate(game, "/anim")
+    anim = session.reader.wait_for_page("/anim", timeout=20)
+    session.reader.wait_for(anim, "window.animFrames > 0", timeout=20)
+    time.sleep(1)
+    panel = session.game_panel(session.game_frame())
+    browser = session.browser_of(panel)
+    point = (panel["client_x"] + panel["width"] // 2, panel["client_y"] + panel["height"] // 2)
+
+    def window(measure):
+        page = session.reader.evaluate(anim, "window.animFrames")
+        decoded, painted = session.frames(browser)
+        start = time.perf_counter()
+        result = measure()
+        seconds = time.perf_counter() - start
+        page = session.reader.evaluate(anim, "window.animFrames") - page
+        decoded_after, painted_after = session.frames(browser)
+        return {"page": page / seconds, "decoded": (decoded_after - decoded) / seconds,
+                "painted": (painted_after - painted) / seconds, "result": result}
+
+    alone = window(lambda: time.sleep(SAMPLE_SECONDS))
+    polled = window(lambda: screen_frames(screen, point, SAMPLE_SECONDS))
+    cast = Screencast(session.reader, anim)
+    cast.start()
+    time.sleep(1)  # its first frames, which come at once, are not counted
+    cast.counting.set()
+    started = time.perf_counter()
+    beside = window(lambda: time.sleep(SAMPLE_SECONDS))
+    cast.counting.clear()
+    beside["result"] = cast.frames / (time.perf_counter() - started)
+    cast.finish()
+    return {"alone": alone, "polled": polled, "beside": beside,
+            "panel": (panel["width"], panel["height"])}
+
+
+# ---- 3. Idle CPU ----------------------------------------------------------------------
+
+def cpu_ticks(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime, stime
+    except (OSError, IndexError, ValueError):
+        return 0  # ended meanwhile
+
+
+def process_name(pid):
+    """The program and, for Chromium's children, their --type."""
+    words = next((w for p, w in processes() if p == pid), [""])
+    # Chromium's children rewrite their command line as one string.
+    words = " ".join(words).split()
+    kind = next((w.split("=", 1)[1] for w in words if w.startswith("--type=")), "")
+    name = os.path.basename(words[0].replace("\\", "/"))
+    return "%s %s" % (name, kind) if kind else name
+
+
+def cpu_use(session):
+    """Per group of processes: how many, their share of one core over
+    IDLE_SECONDS and the busiest one; and the frames per second all panels
+    decoded meanwhile."""
+    groups = {
+        "client (Plover2.exe processes)": wine_pids("Plover2.exe"),
+        "its Chromium (browser and children)": chromium_pids(session.profile),
+        "wineserver (shared by the prefix)": wine_pids("wineserver"),
+    }
+    browsers = session.client.automation.browsers()
+    frames = sum(session.frames(b)[0] for b in browsers)
+    pids = [pid for members in groups.values() for pid in members]
+    before = {pid: cpu_ticks(pid) for pid in pids}
+    time.sleep(IDLE_SECONDS)
+    share = {pid: (cpu_ticks(pid) - before[pid]) / os.sysconf("SC_CLK_TCK") / IDLE_SECONDS * 100
+             for pid in pids}
+    frames = (sum(session.frames(b)[0] for b in browsers) - frames) / IDLE_SECONDS
+    result = {}
+    for name, members in groups.items():
+        busiest = max(members, key=lambda pid: share[pid], default=None)
+        result[name] = (len(members), sum(share[pid] for pid in members),
+                        "%s %.2f %%" % (process_name(busiest), share[busiest])
+                        if busiest else "")
+    return result, frames
+
+
+def still_pages(session):
+    """Every portal page in every panel sent to one that does not move."""
+    for page in session.reader.pages():
+        if page.url.startswith("http://127.0.0.1/"):
+            session.navigate(page, "/external")
+    wait_for(lambda: all(not p.url.startswith("http://127.0.0.1/") or p.url.endswith("/external")
+                         for p in session.reader.pages()), timeout=20, what="still pages")
+    xdotool("mousemove", 5, 1000)
+    time.sleep(IDLE_SETTLE)
+
+
+def print_cpu(title, use):
+    groups, frames = use
+    print("%s, CPU over %.0f s (panels decoding %.1f frames/s meanwhile):"
+          % (title, IDLE_SECONDS, frames))
+    for name, (count, percent, busiest) in groups.items():
+        print("  %-38s %2d processes  %5.2f %% of one core (busiest: %s)"
+              % (name, count, percent, busiest))
+
+
+# ---- The run --------------------------------------------------------------------------
+
+def main():
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    print("load average before: %.2f %.2f %.2f on %d cores" % (*os.getloadavg(),
+                                                              os.cpu_count()))
+    screen = ScreenPixels()
+    portal = demo_portal()
+    session = None
+    try:
+        points, shipped = learn_game_colours(screen)
+        times = []
+        for run in range(runs):
+            if session:
+                session.close()
+            changed, shown, session = click_to_game(screen, points)
+            times.append((changed, shown))
+        print("click on 进入游戏 to the game page on screen (%d panel points, median of %d): "
+              "%.3f s (min %.3f, max %.3f); the panel first differs from the login screen "
+              "after %.3f s" % (len(points), runs, statistics.median(t[1] for t in times),
+                                min(t[1] for t in times), max(t[1] for t in times),
+                                statistics.median(t[0] for t in times)))
+        game = session.reader.wait_for_page("/game")
+        rates = frame_rates(session, screen, game)
+        print("frames per second on /anim, panel %d x %d, %.0f s each:"
+              % (*rates["panel"], SAMPLE_SECONDS))
+        row = "  %-44s page %5.1f  client decoded %5.1f  painted %5.1f%s"
+        for name, key, extra in (
+                ("client alone", "alone", ""),
+                ("client, its screen pixel polled", "polled", "  on screen %5.1f"),
+                ("client beside a 2nd screencast of the page", "beside",
+                 "  2nd screencast %5.1f")):
+            r = rates[key]
+            print(row % (name, r["page"], r["decoded"], r["painted"],
+                         extra % r["result"] if extra else ""))
+        still_pages(session)
+        print_cpu("idle on a still page (/external in every panel)", cpu_use(session))
+        print_cpu("for comparison, the login screen as shipped (its embers animate)", shipped)
+        print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+    finally:
+        if session:
+            session.close()
+        portal.stop()
+        screen.close()
+
+
+if __name__ == "__main__":
+    main()
