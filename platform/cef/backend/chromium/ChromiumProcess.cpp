@@ -243,7 +243,25 @@ bool ChromiumProcess::Launch(const std::wstring& program) {
     // Under Wine both handles are null for a Unix program.
     m_process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
+    if (m_process) m_job = KillOnCloseJob(m_process.get());
     return true;
+}
+
+// The browser and everything it starts end with this process, however it
+// ends: a client ended from the task manager leaves no hidden browser
+// holding the profile. Without a job (Wine's Unix browsers have no handle)
+// the browser is still closed at a normal shutdown.
+UniqueHandle ChromiumProcess::KillOnCloseJob(HANDLE process) {
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) ||
+        !AssignProcessToJobObject(job.get(), process)) {
+        return UniqueHandle();
+    }
+    return job;
 }
 
 bool ChromiumProcess::AwaitEndpoint(unsigned timeoutMs) {
@@ -312,6 +330,7 @@ void ChromiumProcess::Ended() {
     // The object may start a browser again.
     m_started = false;
     m_process.reset();
+    m_job.reset();
 }
 
 bool ChromiumProcess::HasEnded() const {

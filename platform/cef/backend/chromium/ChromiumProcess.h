@@ -58,6 +58,7 @@ private:
     // False, saying so, when a live browser holds the profile.
     bool ClearStaleProfile();
     bool Launch(const std::wstring& program);
+    static UniqueHandle KillOnCloseJob(HANDLE process);
     bool AwaitEndpoint(unsigned timeoutMs);
     bool Fail(std::string error);
     void Ended();
@@ -65,6 +66,7 @@ private:
     bool HasEnded() const;
 
     UniqueHandle m_process;
+    UniqueHandle m_job;  // ends the browser with this process
     std::wstring m_profileDir;
     WebSocketUrl m_endpoint;
     bool m_started = false;
