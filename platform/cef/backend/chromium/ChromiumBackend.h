@@ -15,6 +15,7 @@
 
 namespace cefimpl::chromium {
 
+class ChromiumDownload;
 class ChromiumPage;
 
 class ChromiumBackend : public EngineBackend {
@@ -44,11 +45,24 @@ private:
     void TargetInfoChanged(const nlohmann::json& info);
     void ConnectionLost();
 
+    // ---- Downloads ----
+    // Chromium saves every download into the staging folder, named by its
+    // guid, and reports it on the browser's own session.
+    void AllowDownloads();
+    // UI thread.
+    void DownloadWillBegin(const nlohmann::json& params);
+    void DownloadProgress(const nlohmann::json& params);
+    std::shared_ptr<ChromiumPage> PageWithFrame(const std::string& frameId);
+    void ForgetFinishedDownloads();
+
     ChromiumProcess m_process;
     DevToolsConnection m_connection;
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
     bool m_lost = false;
+    std::wstring m_stagingDir;
+    // UI thread only: the downloads not yet over, by guid.
+    std::map<std::string, std::shared_ptr<ChromiumDownload>> m_downloads;
 };
 
 }  // namespace cefimpl::chromium
