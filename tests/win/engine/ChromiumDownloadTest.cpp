@@ -144,6 +144,10 @@ TEST_F(ChromiumDownloadTest, ASavedDownloadIsReportedToTheEndAndLandsWhereChosen
 TEST_F(ChromiumDownloadTest, ACancelledDialogCancelsTheDownload) {
     HWND dialog = StartGuide();
     ASSERT_TRUE(dialog) << "no Save As dialog";
+    // While the user thinks, the engine's threads go on.
+    EXPECT_TRUE(Load(m_portal.Url("/bbs")));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    s_client->Clear();
     Press(dialog, IDCANCEL);
     ASSERT_TRUE(PumpUntil(
         [&] {
