@@ -7,6 +7,7 @@ command-line tests start the script itself.
 
 import contextlib
 import hashlib
+import html
 import html.parser
 import http.client
 import importlib.util
@@ -387,6 +388,51 @@ class PagesAndLog(PortalCase):
         self.assertRegex(lines[0], r"^\[\d\d:\d\d:\d\d\] GET /game HTTP/1.1 \| Cookie: plover=1 \| 200$")
         self.assertTrue(lines[1].endswith("GET /update/AshgroveSetup.exe HTTP/1.1 | Range: bytes=5- | 206"))
         self.assertTrue(lines[2].endswith("GET /bbs HTTP/1.1 | 200"))
+
+
+class MembersAndGuide(PortalCase):
+    def basic(self, token):
+        return self.request("/members/", headers={"Authorization": "Basic " + token})
+
+    def test_the_members_corner_asks_then_shows_the_credentials_that_came(self):
+        status, headers, body = self.request("/members/")
+        self.assertEqual(status, 401)
+        self.assertEqual(headers["www-authenticate"], 'Basic realm="Ashgrove members"')
+        self.assertIn('data-state="refused"', body.decode("utf-8"))
+        cases = [("Og==", "（空）", "（空）"),  # ":" as the client answers every challenge
+                 ("6Zi/54GwOnMzY3JldA==", "阿灰", "s3cret"),
+                 ("PGI+Ojxp", "<b>", "<i")]
+        for token, name, password in cases:
+            with self.subTest(token=token):
+                status, _, body = self.basic(token)
+                self.assertEqual(status, 200)
+                text = body.decode("utf-8")
+                self.assertIn('<dd id="auth-name">%s</dd>' % html.escape(name), text)
+                self.assertIn('<dd id="auth-password">%s</dd>' % html.escape(password), text)
+        # Not Basic credentials at all: asked again.
+        for token in ("!!", "bm9jb2xvbg==", ""):
+            with self.subTest(token=token):
+                self.assertEqual(self.basic(token)[0], 401)
+        self.assertEqual(self.request("/members/", headers={"Authorization": "Bearer x"})[0], 401)
+        self.assertEqual(self.request("/members")[1]["location"], self.base + "/members/")
+
+    def test_the_guide_is_a_download_of_fixed_bytes(self):
+        status, headers, body = self.request("/download/ashgrove-guide.txt")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["content-disposition"], 'attachment; filename="ashgrove-guide.txt"')
+        self.assertEqual(len(body), portal.GUIDE_BYTES)
+        self.assertEqual(body, self.request("/download/ashgrove-guide.txt")[2])
+        self.assertGreater(len(body), 256 * 1024, "big enough to arrive in pieces")
+
+    def test_the_login_page_leads_to_both(self):
+        page = self.page("/login")
+        self.assertEqual(page.link("会员专区")["href"], self.base + "/members/")
+        self.assertEqual(page.link("游戏指南")["href"], self.base + "/download/ashgrove-guide.txt")
+
+    def test_the_log_shows_the_authorization_that_came(self):
+        self.basic("Og==")
+        self.assertTrue(self.log.getvalue().splitlines()[-1].endswith(
+            "GET /members/ HTTP/1.1 | Authorization: Basic Og== | 200"))
 
 
 class CommandLine(unittest.TestCase):

@@ -53,6 +53,7 @@ struct DownloadProgress {
 //   "auth"               "continued" | "canceled", user, password
 //   "download"           path, "dialog" | "no-dialog" | "refused"
 //   "download-canceled"  url                      (the client canceled it)
+//   "download-failed"    path, Windows error code (the finished file could not be put there)
 //   "context-menu"       type flags, entries left
 //   "before-unload"      "suppressed" | "dialog"
 //   "console"            "swallowed" | "logged"

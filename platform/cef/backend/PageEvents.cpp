@@ -84,42 +84,59 @@ void PageEvents::ToRender(BrowserHostImpl& browser, const WireWriter& message) {
 
 // ---- Downloads, menus, dialogs -----------------------------------------------------------
 
+CefRefPtr<CefDownloadHandler> PageEvents::DownloadHandler(BrowserHostImpl& browser) {
+    CefRefPtr<CefClient> client = browser.Client();
+    return client ? client->GetDownloadHandler() : nullptr;
+}
+
+void PageEvents::OfferDownload(BrowserHostImpl& browser, CefRefPtr<CefDownloadItemImpl> item,
+                               CefBeforeDownloadCallbackImpl::Start start,
+                               CefBeforeDownloadCallbackImpl::Refused refused) {
+    REQUIRE_UI_THREAD();
+    CefRefPtr<CefDownloadHandler> handler = DownloadHandler(browser);
+    CefRefPtr<CefBeforeDownloadCallbackImpl> callback =
+        new CefBeforeDownloadCallbackImpl(browser.Id(), std::move(start), std::move(refused));
+    if (handler) {
+        handler->OnBeforeDownload(&browser, item.get(), item->GetSuggestedFileName(),
+                                  callback.get());
+    }
+}
+
+bool PageEvents::ReportDownload(BrowserHostImpl& browser, CefDownloadItemImpl& item,
+                                CefDownloadItemCallbackImpl& callback) {
+    REQUIRE_UI_THREAD();
+    CefRefPtr<CefDownloadHandler> handler = DownloadHandler(browser);
+    if (handler) handler->OnDownloadUpdated(&browser, &item, &callback);
+    if (!callback.IsCanceled() || item.IsCanceled() || item.IsComplete()) return true;
+    item.MarkCanceled();
+    if (handler) handler->OnDownloadUpdated(&browser, &item, &callback);
+    browser.Record("download-canceled", {item.GetURL().ToString16()});
+    return false;
+}
+
 void PageEvents::StartDownload(BrowserHostImpl& browser, const CefString& url,
                                const CefString& suggestedName,
                                const std::vector<cef_testing::DownloadProgress>& progress) {
-    CefRefPtr<CefClient> client = browser.Client();
-    CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
     CefRefPtr<CefDownloadItemImpl> item = new CefDownloadItemImpl(url, suggestedName);
     CefRefPtr<BrowserHostImpl> self(&browser);
     // The client may continue later and from any thread; the download then
     // runs on the UI thread.
-    auto start = [self, item, progress](const CefString& path) {
+    OfferDownload(browser, item, [self, item, progress](const CefString& path, bool) {
         self->PostTo(TID_UI, [item, progress, path](BrowserHostImpl& b) {
             RunDownload(&b, item, progress, path);
         });
-    };
-    CefRefPtr<CefBeforeDownloadCallbackImpl> callback =
-        new CefBeforeDownloadCallbackImpl(browser.Id(), start);
-    if (handler) handler->OnBeforeDownload(&browser, item.get(), suggestedName, callback.get());
+    });
 }
 
 void PageEvents::RunDownload(CefRefPtr<BrowserHostImpl> browser,
                              CefRefPtr<CefDownloadItemImpl> item,
                              const std::vector<cef_testing::DownloadProgress>& progress,
                              const CefString& path) {
-    CefRefPtr<CefClient> client = browser->Client();
-    CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
     CefRefPtr<CefDownloadItemCallbackImpl> callback = new CefDownloadItemCallbackImpl();
     item->SetFullPath(path);
     for (const auto& step : progress) {
         item->Update(step);
-        if (handler) handler->OnDownloadUpdated(browser.get(), item.get(), callback.get());
-        if (callback->IsCanceled()) {
-            item->MarkCanceled();
-            if (handler) handler->OnDownloadUpdated(browser.get(), item.get(), callback.get());
-            browser->Record("download-canceled", {item->GetURL().ToString16()});
-            return;
-        }
+        if (!ReportDownload(*browser, *item, *callback)) return;
     }
 }
 
@@ -165,9 +182,12 @@ void PageEvents::RequestPopup(BrowserHostImpl& browser, int frameIndex, const Ce
 }
 
 void PageEvents::RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,
-                                    int port, const CefString& realm, const CefString& scheme) {
+                                    int port, const CefString& realm, const CefString& scheme,
+                                    CefAuthCallbackImpl::Answer answer) {
+    REQUIRE_IO_THREAD();
     CefRefPtr<CefRequestHandler> handler = browser.RequestHandler();
-    CefRefPtr<CefAuthCallbackImpl> callback = new CefAuthCallbackImpl(browser.Id());
+    CefRefPtr<CefAuthCallbackImpl> callback =
+        new CefAuthCallbackImpl(browser.Id(), std::move(answer));
     bool willAnswer =
         handler && handler->GetAuthCredentials(&browser, browser.GetMainFrame(), isProxy, host,
                                                port, realm, scheme, callback.get());

@@ -6,12 +6,15 @@
 #pragma once
 
 #include "cef/CefTesting.h"
+#include "cef/backend/AuthCallbackImpl.h"
+#include "cef/backend/BeforeDownloadCallbackImpl.h"
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/WireWriter.h"
 
 namespace cefimpl {
 
 class CefDownloadItemImpl;
+class CefDownloadItemCallbackImpl;
 
 class PageEvents {
 public:
@@ -31,14 +34,25 @@ public:
     static void StartDownload(BrowserHostImpl& browser, const CefString& url,
                               const CefString& suggestedName,
                               const std::vector<cef_testing::DownloadProgress>& progress);
+    // Offers a download to the client: `start` runs once it continues (on
+    // any thread, maybe much later), `refused` when it never will.
+    static void OfferDownload(BrowserHostImpl& browser, CefRefPtr<CefDownloadItemImpl> item,
+                              CefBeforeDownloadCallbackImpl::Start start,
+                              CefBeforeDownloadCallbackImpl::Refused refused = {});
+    // The item's present state for the client; false when the client
+    // canceled the download there (its canceled state is reported too).
+    static bool ReportDownload(BrowserHostImpl& browser, CefDownloadItemImpl& item,
+                               CefDownloadItemCallbackImpl& callback);
     static void OpenContextMenu(BrowserHostImpl& browser, int typeFlags, int entries);
     static void BeforeUnload(BrowserHostImpl& browser);
 
     // ---- IO thread ----
     static void RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
                              const CefString& frameName);
+    // `answer` hears the client's answer, whenever it comes.
     static void RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,
-                                   int port, const CefString& realm, const CefString& scheme);
+                                   int port, const CefString& realm, const CefString& scheme,
+                                   CefAuthCallbackImpl::Answer answer = {});
 
 private:
     // The frame, or null with an "automation-error" record.
@@ -46,6 +60,7 @@ private:
     static void RunDownload(CefRefPtr<BrowserHostImpl> browser, CefRefPtr<CefDownloadItemImpl> item,
                             const std::vector<cef_testing::DownloadProgress>& progress,
                             const CefString& path);
+    static CefRefPtr<CefDownloadHandler> DownloadHandler(BrowserHostImpl& browser);
 };
 
 }  // namespace cefimpl

@@ -88,6 +88,9 @@ void TestClient::ResetAnswers() {
     continueDownloads = true;
     cancelDownloadAtFirstUpdate = false;
     answerAuth = true;
+    authUser = u"player";
+    authPassword = u"pa\u00DFword";
+    downloadFolder = u"C:\\downloads\\";
     onLoadEnd = nullptr;
 }
 
@@ -166,8 +169,7 @@ void TestClient::OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDo
                                   CefRefPtr<CefBeforeDownloadCallback> callback) {
     Log(Event("OnBeforeDownload", {suggestedName.ToString16(), item->GetURL().ToString16()}),
         browser);
-    if (continueDownloads)
-        callback->Continue(u"C:\\downloads\\" + suggestedName.ToString16(), true);
+    if (continueDownloads) callback->Continue(downloadFolder + suggestedName.ToString16(), true);
 }
 
 void TestClient::OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> item,
@@ -249,6 +251,6 @@ bool TestClient::GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<Cef
               {isProxy, port}),
         browser);
     if (!answerAuth) return false;
-    callback->Continue("player", u"pa\u00DFword");
+    callback->Continue(authUser, authPassword);
     return true;
 }

@@ -41,6 +41,11 @@ public:
     std::atomic<bool> continueDownloads{true};
     std::atomic<bool> cancelDownloadAtFirstUpdate{false};
     std::atomic<bool> answerAuth{true};  // false: GetAuthCredentials returns false
+    // Set while no page runs: what a continued challenge answers, and the
+    // folder a continued download is proposed in (ending in a backslash).
+    std::u16string authUser = u"player";
+    std::u16string authPassword = u"pa\u00DFword";
+    std::u16string downloadFolder = u"C:\\downloads\\";
     // Called on the engine thread inside OnLoadEnd (for blocking tests).
     std::function<void()> onLoadEnd;
 

@@ -3,10 +3,15 @@
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/RecordLog.h"
 #include "cef/backend/Utf8Codec.h"
+#include "cef/backend/ThreadRegistry.h"
+#include "cef/backend/chromium/ChromiumDownload.h"
 #include "cef/backend/chromium/ChromiumPage.h"
 #include "cef/backend/chromium/CookieParams.h"
+#include "cef/backend/chromium/SaveAsDialog.h"
+#include "cef/backend/chromium/SuggestedFileName.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace cefimpl::chromium {
 namespace {
@@ -39,6 +44,12 @@ void ChromiumBackend::Subscribe() {
     m_connection.Session().On("Target.targetInfoChanged", {}, [this](const nlohmann::json& e) {
         TargetInfoChanged(e.value("targetInfo", nlohmann::json::object()));
     });
+    m_connection.Session().On("Browser.downloadWillBegin", {}, [this](const nlohmann::json& e) {
+        ThreadRegistry::Post(TID_UI, [this, e] { DownloadWillBegin(e); });
+    });
+    m_connection.Session().On("Browser.downloadProgress", {}, [this](const nlohmann::json& e) {
+        ThreadRegistry::Post(TID_UI, [this, e] { DownloadProgress(e); });
+    });
 }
 
 bool ChromiumBackend::Launch(std::string& error) {
@@ -55,6 +66,7 @@ bool ChromiumBackend::Launch(std::string& error) {
         error = "the browser refuses to report its targets: " + discover.errorMessage;
         return false;
     }
+    AllowDownloads();
     return true;
 }
 
@@ -66,6 +78,8 @@ void ChromiumBackend::Shutdown() {
         std::lock_guard<std::mutex> lock(m_lock);
         pages.swap(m_pages);
     }
+    // The engine's threads have ended: nobody would hear the user's answer.
+    SaveAsDialog::CancelAll();
     for (auto& entry : pages) entry.second->Close();
     m_connection.Close();
     m_process.Close();
@@ -216,6 +230,76 @@ void ChromiumBackend::ConnectionLost() {
         for (auto& entry : m_pages) pages.push_back(entry.second);
     }
     for (auto& page : pages) page->BrowserLost();
+}
+
+// ---- Downloads ------------------------------------------------------------------------------
+
+void ChromiumBackend::AllowDownloads() {
+    std::error_code failed;
+    // What an earlier run left half done is of no use to anybody.
+    std::filesystem::remove_all(std::filesystem::path(m_stagingDir), failed);
+    std::filesystem::create_directories(std::filesystem::path(m_stagingDir), failed);
+    const std::string folder = ChromiumProcess::BrowserPathOf(m_stagingDir);
+    CdpResponse allowed = m_connection.Call(
+        "Browser.setDownloadBehavior",
+        {{"behavior", "allowAndName"}, {"downloadPath", folder}, {"eventsEnabled", true}});
+    if (failed || folder.empty() || !allowed.ok) {
+        // Pages still work; their downloads do not start.
+        fprintf(stderr, "engine: downloads are off (%s)\n",
+                failed ? failed.message().c_str() : allowed.errorMessage.c_str());
+        fflush(stderr);
+    }
+}
+
+std::shared_ptr<ChromiumPage> ChromiumBackend::PageWithFrame(const std::string& frameId) {
+    std::vector<std::shared_ptr<ChromiumPage>> pages;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& entry : m_pages) pages.push_back(entry.second);
+    }
+    for (auto& page : pages) {
+        if (page->HasFrame(frameId)) return page;
+    }
+    return nullptr;
+}
+
+void ChromiumBackend::ForgetFinishedDownloads() {
+    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+        it = it->second->IsOver() ? m_downloads.erase(it) : std::next(it);
+    }
+}
+
+void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {
+    REQUIRE_UI_THREAD();
+    ForgetFinishedDownloads();
+    const std::string guid = params.value("guid", "");
+    std::shared_ptr<ChromiumPage> page = PageWithFrame(params.value("frameId", ""));
+    auto cancel = [this, guid] {
+        m_connection.Command("Browser.cancelDownload", {{"guid", guid}});
+    };
+    if (!page || guid.empty() || m_downloads.count(guid)) {
+        // Not one of our browsers' (a target the client never made).
+        if (!guid.empty() && !m_downloads.count(guid)) cancel();
+        return;
+    }
+    const std::u16string name =
+        SafeSuggestedFileName(FromUtf8(params.value("suggestedFilename", "")));
+    auto download = std::make_shared<ChromiumDownload>(
+        page->Browser(), FromUtf8(params.value("url", "")), name,
+        m_stagingDir + L"\\" + std::wstring(guid.begin(), guid.end()), cancel);
+    m_downloads[guid] = download;
+    download->Offer();
+}
+
+void ChromiumBackend::DownloadProgress(const nlohmann::json& params) {
+    REQUIRE_UI_THREAD();
+    auto found = m_downloads.find(params.value("guid", ""));
+    if (found != m_downloads.end()) {
+        found->second->Progress(params.value("state", "inProgress"),
+                                static_cast<int64_t>(params.value("receivedBytes", 0.0)),
+                                static_cast<int64_t>(params.value("totalBytes", 0.0)));
+    }
+    ForgetFinishedDownloads();
 }
 
 // ---- Cookies -------------------------------------------------------------------------------

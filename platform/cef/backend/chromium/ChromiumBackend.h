@@ -15,6 +15,7 @@
 
 namespace cefimpl::chromium {
 
+class ChromiumDownload;
 class ChromiumPage;
 
 class ChromiumBackend : public EngineBackend {
@@ -41,7 +42,9 @@ public:
 
 private:
     ChromiumBackend(std::wstring program, std::wstring cacheDir)
-        : m_program(std::move(program)), m_cacheDir(std::move(cacheDir)) {}
+        : m_program(std::move(program)),
+          m_cacheDir(std::move(cacheDir)),
+          m_stagingDir(m_cacheDir + L"\\chromium-downloads") {}
     void Subscribe();
     // Starts the browser and connects to it.
     bool Launch(std::string& error);
@@ -52,6 +55,16 @@ private:
     void TargetInfoChanged(const nlohmann::json& info);
     void ConnectionLost();
 
+    // ---- Downloads ----
+    // Chromium saves every download into the staging folder, named by its
+    // guid, and reports it on the browser's own session.
+    void AllowDownloads();
+    // UI thread.
+    void DownloadWillBegin(const nlohmann::json& params);
+    void DownloadProgress(const nlohmann::json& params);
+    std::shared_ptr<ChromiumPage> PageWithFrame(const std::string& frameId);
+    void ForgetFinishedDownloads();
+
     const std::wstring m_program;
     const std::wstring m_cacheDir;
     ChromiumProcess m_process;
@@ -59,6 +72,9 @@ private:
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
     bool m_lost = false;
+    const std::wstring m_stagingDir;
+    // UI thread only: the downloads not yet over, by guid.
+    std::map<std::string, std::shared_ptr<ChromiumDownload>> m_downloads;
 };
 
 }  // namespace cefimpl::chromium

@@ -6,8 +6,11 @@
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/WireValues.h"
 #include "cef/backend/WireWriter.h"
+#include "cef/backend/chromium/AuthChallenge.h"
 #include "cef/backend/chromium/Base64.h"
 #include "cef/backend/chromium/NetError.h"
+
+#include <algorithm>
 
 #include <imm.h>
 #include <windowsx.h>
@@ -119,6 +122,14 @@ void ChromiumPage::Attached(const std::string& sessionId) {
     SendNow(sessionId, {"Runtime.addBinding", {{"name", std::string(kSignalBinding)}}, {}});
     SendNow(sessionId, {"Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript()}}, {}});
     SendNow(sessionId, {"Runtime.enable", Json::object(), {}});
+    // Chromium raises Fetch.authRequired only for requests it paused, so
+    // the pattern cannot be narrower than every request: a challenge may
+    // come for any of them, a page's images and scripts as much as the page.
+    SendNow(sessionId,
+            {"Fetch.enable",
+             {{"handleAuthRequests", true},
+              {"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
+             {}});
     for (;;) {
         std::vector<Pending> waiting;
         {
@@ -222,6 +233,8 @@ void ChromiumPage::Subscribe() {
         p.OnUi(
             [contextId, payload](ChromiumPage& page) { page.BindingCalled(contextId, payload); });
     });
+    On("Fetch.requestPaused", [](ChromiumPage& p, const Json& e) { p.RequestPaused(e); });
+    On("Fetch.authRequired", [](ChromiumPage& p, const Json& e) { p.AuthRequired(e); });
     On("Inspector.targetCrashed",
        [](ChromiumPage& p, const Json&) { p.OnUi([](ChromiumPage& page) { page.Crashed(); }); });
 }
@@ -344,6 +357,12 @@ int ChromiumPage::FrameIndexOf(int contextId) const {
         if (m_frameIds[i] == context->second) return static_cast<int>(i);
     }
     return -1;
+}
+
+bool ChromiumPage::HasFrame(const std::string& frameId) const {
+    if (frameId.empty()) return false;
+    if (frameId == TargetId()) return true;
+    return std::find(m_frameIds.begin(), m_frameIds.end(), frameId) != m_frameIds.end();
 }
 
 std::string ChromiumPage::FrameIdAt(int index) const {
@@ -505,6 +524,47 @@ void ChromiumPage::ScreencastFrame(const Json& params) {
     }
     // Acknowledged once shown, so Chromium never runs ahead of the painting.
     Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
+}
+
+// ---- Authentication -------------------------------------------------------------------
+
+void ChromiumPage::SendFromReader(const std::string& method, const Json& params) {
+    std::string sessionId;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_closed) return;
+        sessionId = m_sessionId;
+    }
+    m_connection.Command(method, params, sessionId);
+}
+
+void ChromiumPage::RequestPaused(const Json& params) {
+    // Straight on, never through the UI thread: every request of the page
+    // passes here, and a busy UI thread must not hold up the page's loading.
+    SendFromReader("Fetch.continueRequest", {{"requestId", params.value("requestId", "")}});
+}
+
+void ChromiumPage::AuthRequired(const Json& params) {
+    const std::string requestId = params.value("requestId", "");
+    const AuthChallenge challenge =
+        ParseAuthChallenge(params.value("authChallenge", Json::object()));
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    // The client may answer on any thread, at any later time.
+    auto answer = [weak, requestId](bool provide, const CefString& user,
+                                    const CefString& password) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->SendFromReader(
+            "Fetch.continueWithAuth",
+            provide ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
+                    : CancelAuthParams(requestId));
+    };
+    const bool posted = m_browser->PostTo(TID_IO, [challenge, answer](BrowserHostImpl& browser) {
+        PageEvents::RequestCredentials(browser, challenge.isProxy, Text(challenge.host),
+                                       challenge.port, Text(challenge.realm),
+                                       Text(challenge.scheme), answer);
+    });
+    if (!posted) SendFromReader("Fetch.continueWithAuth", CancelAuthParams(requestId));
 }
 
 // ---- Input ----------------------------------------------------------------------------

@@ -39,6 +39,8 @@ public:
     CefRefPtr<BrowserHostImpl> Browser() const { return m_browser; }
     // Any thread: what the window shows, for its frame counts.
     const FrameSurface& Surface() const { return m_surface; }
+    // UI thread: whether the frame is one of this page's.
+    bool HasFrame(const std::string& frameId) const;
 
     // UI thread.
     void Navigate(int frameIndex, const std::string& url);
@@ -82,6 +84,13 @@ private:
     void DialogOpening(const Json& params);
     void Crashed();
     void ScreencastFrame(const Json& params);  // reader thread
+
+    // ---- Authentication (reader thread) ----
+    // Every request is paused so that its challenge, if one comes, reaches
+    // the client; one that is not challenged goes on at once from here.
+    void RequestPaused(const Json& params);
+    void AuthRequired(const Json& params);
+    void SendFromReader(const std::string& method, const Json& params);
 
     // ---- Frames (UI thread) ----
     // A frame's new document: its address, and the frames it drops.

@@ -168,6 +168,10 @@ ChromiumProcess::~ChromiumProcess() {
     if (m_started) Close();
 }
 
+std::string ChromiumProcess::BrowserPathOf(const std::wstring& path) {
+    return UnderWine() ? UnixPathOf(path) : ToUtf8(U16(path));
+}
+
 bool ChromiumProcess::UnderWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }

@@ -35,6 +35,9 @@ public:
     static std::wstring FindBrowser(const std::wstring& wanted, std::string& error);
     // True when this Windows program runs under Wine.
     static bool UnderWine();
+    // A folder or file of ours as the browser names it (a Unix path under
+    // Wine), UTF-8; empty when it has no such name.
+    static std::string BrowserPathOf(const std::wstring& path);
 
     // Starts `program` on the profile folder inside `cacheDir` (both made
     // when missing) and waits, at most `timeoutMs`, for its DevTools port.

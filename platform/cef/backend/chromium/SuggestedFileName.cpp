@@ -1,0 +1,52 @@
+#include "cef/backend/chromium/SuggestedFileName.h"
+
+namespace cefimpl::chromium {
+namespace {
+
+constexpr char16_t kFallback[] = u"download";
+constexpr size_t kMaxLength = 200;
+
+bool IsForbidden(char16_t c) {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*' || c == 0x7f;
+}
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension.
+bool IsDeviceName(const std::u16string& name) {
+    std::u16string stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ') stem.pop_back();
+    for (char16_t& c : stem) c = Upper(c);
+    if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
+    return stem.size() == 4 &&
+           (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0) &&
+           stem[3] >= u'1' && stem[3] <= u'9';
+}
+
+}  // namespace
+
+std::u16string SafeSuggestedFileName(const std::u16string& suggested) {
+    const size_t lastSeparator = suggested.find_last_of(u"/\\");
+    const std::u16string last =
+        lastSeparator == std::u16string::npos ? suggested : suggested.substr(lastSeparator + 1);
+    std::u16string name;
+    for (char16_t c : last) name += IsForbidden(c) ? u'_' : c;
+    // Windows drops trailing dots and spaces, which would turn ".." into "".
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+    size_t start = 0;
+    while (start < name.size() && name[start] == u' ') ++start;
+    name.erase(0, start);
+    if (name.empty()) return kFallback;
+    if (IsDeviceName(name)) name = u"_" + name;
+    if (name.size() > kMaxLength) {
+        // The extension says what the file is; it stays.
+        const size_t dot = name.rfind(u'.');
+        const std::u16string extension =
+            dot != std::u16string::npos && name.size() - dot <= 16 ? name.substr(dot) : u"";
+        name = name.substr(0, kMaxLength - extension.size()) + extension;
+    }
+    return name;
+}
+
+}  // namespace cefimpl::chromium
