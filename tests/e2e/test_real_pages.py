@@ -53,9 +53,23 @@ class RealPagesCase(ClientTestCase):
         self.reader = PageReader.from_profile(self.profile, timeout=30)
         self.addCleanup(self.reader.close)
         self.login = self.reader.wait_for_page("/login", timeout=30)
-        self.reader.wait_for(self.login, "document.readyState === 'complete' && "
-                                            "typeof window.OpenGameWindow === 'function'",
-                                timeout=20)
+        try:
+            self.reader.wait_for(self.login, "document.readyState === 'complete' && "
+                                                "typeof window.OpenGameWindow === 'function'",
+                                    timeout=20)
+        except AssertionError as failure:
+            raise AssertionError("%s; the page says %s; the portal saw %s; the client said %s" % (
+                failure, self.page_state(self.login), self.requests(),
+                self.client.log()[-2000:])) from None
+
+    def page_state(self, page):
+        try:
+            return self.reader.evaluate(page, "JSON.stringify([location.href, document.readyState, "
+                                              "typeof window.OpenGameWindow, "
+                                              "typeof window.__ashgroveSignal, "
+                                              "!!window.__ashgroveReady])")
+        except Exception as error:  # what the page cannot say is said instead
+            return repr(error)
 
     def requests(self):
         """The portal's request lines, without their times."""
@@ -93,6 +107,12 @@ class RealPagesCase(ClientTestCase):
         self.assertTrue(self.marked(since),
                         "the marker cookie at the game server: %s" % self.requests()[since:])
 
+    def wait_until_drawn(self, view, shot):
+        """The portal's dark page in the view, not the white of an empty
+        panel: the first frame comes a moment after the page has loaded."""
+        wait_for(lambda: sum(self.shot(shot)[0].pixel(view["x"] + 10, view["y"] + 10)) < 300,
+                 what="the page drawn in its panel")
+
     def marked(self, since=0):
         """Whether a game request after the first `since` ones carried the marker."""
         return any(line.startswith("GET /game ") and "plover=1=" in line
@@ -102,11 +122,7 @@ class RealPagesCase(ClientTestCase):
 class RealPages(RealPagesCase):
     def test_the_login_page_is_drawn_typed_into_and_enters_the_game(self):
         view = self.login_view()
-        time.sleep(1)
-        screen, _ = self.shot("real-login")
-        # The portal's dark page, not the white of an empty panel.
-        r, g, b = screen.pixel(view["x"] + 10, view["y"] + 10)
-        self.assertLess(r + g + b, 300, "the login page is drawn in its panel")
+        self.wait_until_drawn(view, "real-login")
 
         self.click(self.login, view, "input[name=name]")
         time.sleep(0.3)
@@ -219,18 +235,16 @@ class GameWindowOnRealPages(RealPagesCase):
         wait_for(lambda: self.count("GET /logout ") == 1, timeout=20, what="the logout page")
         wait_for(lambda: self.count("GET /login ") > logins, timeout=20,
                  what="a fresh login page")
-        view = self.login_view()
-        time.sleep(1)
-        screen, _ = self.shot("real-login-again")
-        r, g, b = screen.pixel(view["x"] + 10, view["y"] + 10)
-        self.assertLess(r + g + b, 300, "the fresh login page is drawn in its panel")
-
-        # Closing ends the client, and with it its browser.
         old = self.login.id
         self.login = wait_for(lambda: next((p for p in self.reader.pages()
                                             if p.url.endswith("/login") and p.id != old), None),
                               timeout=20, what="the new login page")
-        self.reader.wait_for(self.login, "typeof window.OpenGameWindow === 'function'")
+        self.reader.wait_for(self.login, "document.readyState === 'complete' && "
+                                         "typeof window.OpenGameWindow === 'function'")
+        view = self.login_view()
+        self.wait_until_drawn(view, "real-login-again")
+
+        # Closing ends the client, and with it its browser.
         self.click(self.login, view, "#quick")
         frame = self.game_frame()
         self.click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
