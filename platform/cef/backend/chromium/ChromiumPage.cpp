@@ -302,12 +302,8 @@ void ChromiumPage::SetNotice(const std::wstring& notice) {
 
 void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16string>& names) {
     if (names.empty()) return;
-    std::string frameId = FrameIdAt(frameIndex);
     const std::string script = FunctionsScript(names);
-    for (const auto& entry : m_contextFrames) {
-        if (entry.second != frameId) continue;
-        Send("Runtime.evaluate", {{"expression", script}, {"contextId", entry.first}});
-    }
+    EvaluateInFrame(FrameIdAt(frameIndex), script);
     if (names == m_functions) return;
     // Later documents get them before their own scripts run.
     m_functions = names;
@@ -323,6 +319,13 @@ void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16stri
                  self->OnUi([id](ChromiumPage& page) { page.m_functionsScript = id; });
              }
          });
+}
+
+void ChromiumPage::EvaluateInFrame(const std::string& frameId, const std::string& script) {
+    for (const auto& entry : m_contextFrames) {
+        if (entry.second != frameId) continue;
+        Send("Runtime.evaluate", {{"expression", script}, {"contextId", entry.first}});
+    }
 }
 
 void ChromiumPage::TargetInfoChanged(const std::string& title, const std::string& url) {
@@ -418,6 +421,10 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
     m_browser->NotifyLoadEnd(frame, status == m_statuses.end() ? 0 : status->second);
     if (frame->IsMain()) {
         m_browser->NotifyLoadingState(false, m_browser->CanGoBack(), m_browser->CanGoForward());
+        // A loaded document has the client's functions even when their
+        // offer at its creation went astray (seen rarely on a first start);
+        // defining them again changes nothing.
+        if (!m_functions.empty()) EvaluateInFrame(frameId, FunctionsScript(m_functions));
     }
 }
 

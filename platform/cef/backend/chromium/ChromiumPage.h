@@ -98,6 +98,8 @@ private:
     // The engine's frame for a Chromium frame id, made when new.
     CefRefPtr<FrameImpl> FrameFor(const std::string& frameId, bool create);
     int FrameIndexOf(int contextId) const;
+    // Runs `script` in the frame's documents.
+    void EvaluateInFrame(const std::string& frameId, const std::string& script);
     std::string FrameIdAt(int index) const;
     void SetNotice(const std::wstring& notice);
 
