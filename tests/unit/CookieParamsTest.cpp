@@ -43,8 +43,10 @@ TEST(CookieParams, RefusesTimesThatDoNotExist) {
 
 CookieFields Marker() {
     CookieFields cookie;
-    cookie.name = u"plover";
-    cookie.value = u"1";
+    // Built, not assigned from the literals: GCC 12 warns falsely
+    // (-Wrestrict) about assigning a short char16_t literal once inlined.
+    cookie.name = std::u16string(u"plover");
+    cookie.value = std::u16string(u"1");
     return cookie;
 }
 
@@ -56,7 +58,7 @@ TEST(CookieParams, ASessionCookieForThePagesOrigin) {
 
 TEST(CookieParams, AllFieldsGoAlong) {
     CookieFields cookie = Marker();
-    cookie.value = u"\u4E2D";
+    cookie.value = std::u16string(u"\u4E2D");
     cookie.domain = u".example.com";
     cookie.path = u"forum";
     cookie.httpOnly = true;
