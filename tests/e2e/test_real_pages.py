@@ -124,13 +124,15 @@ class RealPages(RealPagesCase):
         view = self.login_view()
         self.wait_until_drawn(view, "real-login")
 
-        self.click(self.login, view, "input[name=name]")
-        time.sleep(0.3)
-        xdotool("type", "player1")
-        # Read until the whole name is there: the page sees the keys one by one.
-        typed = "document.querySelector('input[name=name]').value"
-        wait_for(lambda: self.reader.evaluate(self.login, typed) == "player1", timeout=10,
-                 what=lambda: "the typed name, seen %r" % self.reader.evaluate(self.login, typed))
+        for field, text in (("name", "player1"), ("password", "s3cret!")):
+            self.click(self.login, view, "input[name=%s]" % field)
+            time.sleep(0.3)
+            xdotool("type", text)
+            # Read until the whole text is there: the page sees the keys one by one.
+            typed = "document.querySelector('input[name=%s]').value" % field
+            wait_for(lambda: self.reader.evaluate(self.login, typed) == text, timeout=10,
+                     what=lambda: "the typed %s, seen %r" % (field, self.reader.evaluate(
+                         self.login, typed)))
 
         self.click(self.login, view, "a.enter")
         frame = self.game_frame()

@@ -87,6 +87,15 @@ def update_host(manifest_items, options=()):
     return server
 
 
+def what_shows(client):
+    """The client's windows and what it wrote, for a failure to tell."""
+    try:
+        windows = [(w["class"], w["title"], w["visible"]) for w in client.top_windows()]
+    except Exception as error:  # a client that ended has no windows to read
+        windows = repr(error)
+    return "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
+
+
 class UpdateFlow(ClientTestCase):
     def setUp(self):
         self.temp = temp_dir()
@@ -105,7 +114,8 @@ class UpdateFlow(ClientTestCase):
         client = Client(automation=False, env={"PLOVER_UPDATER_LOG": windows_path(self.updater_log)})
         self.addCleanup(client.stop)
         client.start()
-        wait_for(lambda: visible_stack(client), timeout=30, what="the login screen")
+        wait_for(lambda: visible_stack(client), timeout=30,
+                 what=lambda: "the login screen; %s" % what_shows(client))
         return client
 
     def quit(self, client):
