@@ -10,10 +10,8 @@ import os
 import time
 import urllib.request
 
-from harness import WINEPREFIX, Client, ClientTestCase, wait_for, xdotool
-from page_reader import PageReader, client_profile_dir
-from test_real_pages import ENGINE_BROWSER, end_browser
-from test_updates import demo_portal
+from harness import WINEPREFIX, wait_for
+from test_real_pages import RealPagesCase
 
 GUIDE = "ashgrove-guide.txt"
 IDOK, IDCANCEL = 1, 2
@@ -24,40 +22,14 @@ def saved_guides():
     return glob.glob(os.path.join(WINEPREFIX, "drive_c", "users", "*", "Documents", GUIDE))
 
 
-class RealDownloads(ClientTestCase):
+class RealDownloads(RealPagesCase):
     def setUp(self):
         for path in saved_guides():
             os.unlink(path)
-        self.profile = client_profile_dir()
-        end_browser(self.profile)
-        self.portal = demo_portal()
-        self.addCleanup(self.portal.stop)
-        self.client = Client(backend="chromium", automation=False)
-        self.addCleanup(end_browser, self.profile)
-        self.addCleanup(self.client.stop)
-        self.client.start()
-        self.reader = PageReader.from_profile(self.profile, timeout=30)
-        self.addCleanup(self.reader.close)
-        self.login = self.reader.wait_for_page("/login", timeout=30)
-        self.reader.wait_for(self.login, "document.readyState === 'complete'", timeout=20)
-
-    def requests(self):
-        return [line.split("] ", 1)[-1] for line in self.portal.log().splitlines()]
-
-    def login_view(self):
-        return wait_for(lambda: next((w for w in self.client.windows()
-                                      if w["class"] == ENGINE_BROWSER and w["visible"]
-                                      and w["width"] > 600), None), what="the login panel")
-
-    def click_at(self, x, y):
-        xdotool("mousemove", int(x), int(y))
-        time.sleep(0.1)
-        xdotool("click", 1)
+        super().setUp()
 
     def click_link(self, selector):
-        view = self.login_view()
-        x, y = self.reader.element_centre(self.login, selector)
-        self.click_at(view["client_x"] + x, view["client_y"] + y)
+        self.click(self.login, self.login_view(), selector)
 
     def dialogs(self):
         """The client's top-level dialog windows; its login windows are some."""

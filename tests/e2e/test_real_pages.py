@@ -81,11 +81,14 @@ class RealPagesCase(ClientTestCase):
                                       if w["class"] == ENGINE_BROWSER and w["visible"]
                                       and w["width"] > 600), None), what="the login panel")
 
-    def click(self, page, view, selector):
-        x, y = self.reader.element_centre(page, selector)
-        xdotool("mousemove", int(view["client_x"] + x), int(view["client_y"] + y))
+    def click_at(self, x, y):
+        xdotool("mousemove", int(x), int(y))
         time.sleep(0.2)
         xdotool("click", 1)
+
+    def click(self, page, view, selector):
+        x, y = self.reader.element_centre(page, selector)
+        self.click_at(view["client_x"] + x, view["client_y"] + y)
 
     def game_frame(self):
         return wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
@@ -178,11 +181,6 @@ class GameWindowOnRealPages(RealPagesCase):
         game = self.reader.wait_for_page("/game", timeout=20)
         self.reader.wait_for(game, "document.readyState === 'complete'")
         return frame, game
-
-    def click_at(self, x, y):
-        xdotool("mousemove", x, y)
-        time.sleep(0.2)
-        xdotool("click", 1)
 
     def click_caption(self, frame, x):
         self.click_at(frame["x"] + x + 9, frame["y"] + 14)
