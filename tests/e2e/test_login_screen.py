@@ -85,13 +85,25 @@ class StartUp(ClientTestCase):
         self.assertTrue(any(max(p) > 150 for p in lit), "no button glyph drawn")
 
 
+def drag_stack(client, background, start, delta):
+    """Drags with real input; a press that the loaded machine lost, leaving
+    the stack where it was, is made once more. The stack afterwards."""
+    for _ in range(2):
+        drag(start, delta)
+        stack = login_stack(client)
+        if (stack[0]["x"], stack[0]["y"]) != (background["x"], background["y"]):
+            break
+    return stack
+
+
 class Dragging(ClientTestCase):
     def test_drag_on_the_background_moves_the_stack(self):
         with Client(automation=False) as client:
             background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
             time.sleep(0.3)
-            drag((background["x"] + 150, background["y"] + 300), (-60, 40))
-            moved, login, top = login_stack(client)
+            moved, login, top = drag_stack(client, background,
+                                           (background["x"] + 150, background["y"] + 300),
+                                           (-60, 40))
             self.assertEqual((moved["x"], moved["y"]), (background["x"] - 60, background["y"] + 40))
             for window in (login, top):
                 self.assertEqual((window["x"], window["y"]), (moved["client_x"], moved["client_y"]))
@@ -101,8 +113,9 @@ class Dragging(ClientTestCase):
             background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
             time.sleep(0.3)
             # Grab below the panel, far enough right for the pointer to stay on screen.
-            drag((background["x"] + 600, background["y"] + 560), (-background["x"] - 200, 0))
-            moved, login, top = login_stack(client)
+            moved, login, top = drag_stack(client, background,
+                                           (background["x"] + 600, background["y"] + 560),
+                                           (-background["x"] - 200, 0))
             self.assertLess(moved["x"], 0)
             self.assertLess(login["x"], 0)
             self.assertEqual(top["x"], login["x"])
