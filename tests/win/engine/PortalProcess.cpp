@@ -1,5 +1,7 @@
 #include "PortalProcess.h"
 
+#include "UnixProcess.h"
+
 #include "cef/backend/UniqueSocket.h"
 #include "cef/backend/WinsockScope.h"
 
@@ -32,20 +34,6 @@ bool Answers(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<u_short>(port));
     return connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-// Wine starts a Unix program by its path, without a handle to keep.
-bool StartUnixProcess(std::wstring line) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
-    return true;
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }

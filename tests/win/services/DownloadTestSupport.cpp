@@ -1,5 +1,7 @@
 #include "DownloadTestSupport.h"
 
+#include "UnixProcess.h"
+
 #include "afx/WideText.h"
 #include "layout/TextCodec.h"
 #include "services/HttpDownloadThread.h"
@@ -27,21 +29,6 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-bool StartUnixProcess(const std::string& commandLine) {
-    std::wstring line = ToWide(Utf8ToUtf16(commandLine));
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    // Wine starts a Unix program without a process handle to keep.
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
-    return true;
-}
-
 const wchar_t kRecorderClass[] = L"PloverDownloadRecorder";
 }  // namespace
 
@@ -60,7 +47,7 @@ UpdateHostProcess::UpdateHostProcess(const std::vector<File>& files,
         command += " --file " + file.path + "=" + UnixSide(data);
     }
     for (const std::string& option : options) command += " " + option;
-    if (!StartUnixProcess(command)) return;
+    if (!StartUnixProcess(ToWide(Utf8ToUtf16(command)))) return;
     for (int wait = 0; wait < 400 && m_port == 0; ++wait) {
         const std::string text = ReadLog();
         if (text.compare(0, 6, "ready ") == 0 && text.find('\n') != std::string::npos) {

@@ -66,13 +66,7 @@ void ChromiumDownload::Placed(const std::wstring& path) {
     m_phase = kRunning;
     m_path = path;
     m_item->SetFullPath(CefString(path));
-    if (m_browserState == "canceled") {
-        Cancel(false);
-    } else if (m_browserState == "completed") {
-        Complete();
-    } else {
-        Report();
-    }
+    FollowBrowser();
 }
 
 void ChromiumDownload::Progress(const std::string& state, int64_t received, int64_t total) {
@@ -87,10 +81,13 @@ void ChromiumDownload::Progress(const std::string& state, int64_t received, int6
     m_progress.total = total;
     m_progress.percent = total > 0 ? static_cast<int>(received * 100 / total) : -1;
     m_browserState = state;
-    if (m_phase != kRunning) return;
-    if (state == "canceled") {
+    if (m_phase == kRunning) FollowBrowser();
+}
+
+void ChromiumDownload::FollowBrowser() {
+    if (m_browserState == "canceled") {
         Cancel(false);
-    } else if (state == "completed") {
+    } else if (m_browserState == "completed") {
         Complete();
     } else {
         Report();

@@ -41,6 +41,8 @@ private:
     // Back on the UI thread with the place, or empty: the user cancelled.
     void OnUi(std::function<void(ChromiumDownload&)> work);
     void Placed(const std::wstring& path);
+    // Does what the browser last said of the download: done, given up or going on.
+    void FollowBrowser();
     void Report();
     void Complete();
     // Cancelled by the client, the user or Chromium: the client hears it.
