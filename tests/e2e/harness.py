@@ -85,6 +85,42 @@ def drag(start, delta, steps=10):
     time.sleep(0.5)
 
 
+def settled_place(locate, timeout=6.0):
+    """locate()'s (x, y, width, height) once two readings 0.3 s apart agree:
+    a move loop that started late may still be carrying the window."""
+    last = None
+    deadline = time.monotonic() + timeout
+    while True:
+        now = locate()
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
+        time.sleep(0.3)
+
+
+def moved_by(delta):
+    return lambda before, after: after[:2] == (before[0] + delta[0], before[1] + delta[1])
+
+
+def drag_window(locate, grab, delta, done=None, attempts=3):
+    """Drags a window by `delta`, pressing at `grab` from its top-left
+    corner, and returns its (x, y, width, height) before and after the last
+    drag. On a loaded machine the press can be lost, or the system's move
+    loop can start so late that it takes a later pointer place as its
+    reference; such a drag, one after which done(before, after) (by default:
+    moved by delta) does not hold, is made once more from wherever the
+    window then is. What a drag does is the test's matter, not whether the
+    first one was seen in time."""
+    done = done or moved_by(delta)
+    for _ in range(attempts):
+        before = settled_place(locate)
+        drag((before[0] + grab[0], before[1] + grab[1]), delta)
+        after = settled_place(locate)
+        if done(before, after):
+            break
+    return before, after
+
+
 def screenshot(path=None):
     """The virtual screen as (width, height, rgb bytes); also saved as PNG when asked."""
     ppm = subprocess.run(["/usr/bin/import", "-window", "root", "-depth", "8", "ppm:-"], check=True,

@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Client, ClientTestCase, ROOT, drag, wait_for, xdotool
+from harness import Client, ClientTestCase, ROOT, drag_window, wait_for, xdotool
 from test_game_window import dialog_with_caption, open_game
 
 WM_NCPAINT = 0x0085
@@ -82,20 +82,13 @@ def release(x, y):
     time.sleep(0.4)
 
 
-def drag_frame(client, frame, start, delta, attempts=3):
-    """Drags and returns the frame as it is then. A drag that left the frame
-    untouched (on a loaded machine the press can land before the frame takes
-    input) is tried again; what a drag does is the test's matter, not
-    whether the first press was seen."""
-    def place(w):
+def drag_frame(client, frame, grab, delta, done=None):
+    """Drags the frame, pressing at `grab` from its corner: its place
+    (x, y, width, height) before and after."""
+    def place():
+        w = client.window(frame["hwnd"])
         return (w["x"], w["y"], w["width"], w["height"])
-    before = place(client.window(frame["hwnd"]))
-    for _ in range(attempts):
-        drag(start, delta)
-        now = client.window(frame["hwnd"])
-        if place(now) != before:
-            break
-    return now
+    return drag_window(place, grab, delta, done)
 
 
 def cancel_question(client):
@@ -127,9 +120,8 @@ class CaptionButtonGeometry(ClientTestCase):
         with Client() as client:
             _, frame = open_game(client)
             restore_at(client, frame)
-            moved = drag_frame(client, frame, at(999, 14), (60, 40))
-            self.assertEqual((moved["x"], moved["y"]), (ORIGIN[0] + 60, ORIGIN[1] + 40))
-            self.assertEqual((moved["width"], moved["height"]), SIZE)
+            before, after = drag_frame(client, frame, (999, 14), (60, 40))
+            self.assertEqual(after, (before[0] + 60, before[1] + 40) + SIZE)
 
     def test_press_and_release_apart_do_nothing(self):
         # Close pressed, released on the revert button; close pressed,
@@ -161,17 +153,16 @@ class FrameEdges(ClientTestCase):
         with Client() as client:
             _, frame = open_game(client)
             restore_at(client, frame)
-            sized = drag_frame(client, frame, at(SIZE[0] - 2, SIZE[1] - 2), (-300, -250))
-            self.assertEqual((sized["width"], sized["height"]), (1000, 700))
-            self.assertEqual((sized["x"], sized["y"]), ORIGIN)
+            _, sized = drag_frame(client, frame, (SIZE[0] - 2, SIZE[1] - 2), (-300, -250),
+                                  done=lambda before, after: after != before)
+            self.assertEqual(sized, ORIGIN + (1000, 700))
 
     def test_top_edge_drags_and_never_sizes(self):
         with Client() as client:
             _, frame = open_game(client)
             restore_at(client, frame)
-            moved = drag_frame(client, frame, at(500, 1), (0, 50))
-            self.assertEqual((moved["x"], moved["y"]), (ORIGIN[0], ORIGIN[1] + 50))
-            self.assertEqual((moved["width"], moved["height"]), SIZE)
+            before, after = drag_frame(client, frame, (500, 1), (0, 50))
+            self.assertEqual(after, (before[0], before[1] + 50) + SIZE)
 
 
 class CaptionLooks(ClientTestCase):

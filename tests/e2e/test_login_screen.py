@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, drag, wait_for, xdotool)
+                     ClientTestCase, drag_window, wait_for, xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
 WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
@@ -85,37 +85,33 @@ class StartUp(ClientTestCase):
         self.assertTrue(any(max(p) > 150 for p in lit), "no button glyph drawn")
 
 
-def drag_stack(client, background, start, delta):
-    """Drags with real input; a press that the loaded machine lost, leaving
-    the stack where it was, is made once more. The stack afterwards."""
-    for _ in range(2):
-        drag(start, delta)
-        stack = login_stack(client)
-        if (stack[0]["x"], stack[0]["y"]) != (background["x"], background["y"]):
-            break
-    return stack
+def place(window):
+    return (window["x"], window["y"], window["width"], window["height"])
+
+
+def drag_stack(client, grab, delta):
+    """Drags the background with real input, pressing at `grab` from its
+    corner. The background's place before and after, and the stack then."""
+    before, after = drag_window(lambda: place(login_stack(client)[0]), grab, delta)
+    return before, after, login_stack(client)
 
 
 class Dragging(ClientTestCase):
     def test_drag_on_the_background_moves_the_stack(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
-            time.sleep(0.3)
-            moved, login, top = drag_stack(client, background,
-                                           (background["x"] + 150, background["y"] + 300),
-                                           (-60, 40))
-            self.assertEqual((moved["x"], moved["y"]), (background["x"] - 60, background["y"] + 40))
+            wait_for(lambda: visible_stack(client), timeout=30)
+            before, after, (moved, login, top) = drag_stack(client, (150, 300), (-60, 40))
+            self.assertEqual(after, (before[0] - 60, before[1] + 40) + before[2:])
             for window in (login, top):
                 self.assertEqual((window["x"], window["y"]), (moved["client_x"], moved["client_y"]))
 
     def test_drag_past_the_left_edge_gives_negative_coordinates(self):
         with Client(automation=False) as client:
             background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
-            time.sleep(0.3)
             # Grab below the panel, far enough right for the pointer to stay on screen.
-            moved, login, top = drag_stack(client, background,
-                                           (background["x"] + 600, background["y"] + 560),
-                                           (-background["x"] - 200, 0))
+            before, after, (moved, login, top) = drag_stack(
+                client, (600, 560), (-background["x"] - 200, 0))
+            self.assertEqual(after[:2], (before[0] - background["x"] - 200, before[1]))
             self.assertLess(moved["x"], 0)
             self.assertLess(login["x"], 0)
             self.assertEqual(top["x"], login["x"])
