@@ -10,7 +10,7 @@ bool StartUnixProcess(std::wstring commandLine) {
                         &startup, &process)) {
         return false;
     }
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
+    // Wine fills neither handle for a Unix program: both fields hold stack
+    // leftovers, and closing them could close any handle of the test's.
     return true;
 }

@@ -3,14 +3,13 @@
 // program is also its own engine sub-process, as the client is. Without a
 // Chromium to drive, every test is skipped.
 #include "ChromiumEngineTest.h"
+#include "EngineTestSupport.h"
 #include "TestApp.h"
 
 #include "cef/CefProcess.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -37,8 +36,7 @@ public:
     void TearDown() override {
         if (m_cacheDir.empty()) return;
         cef_shutdown();
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(m_cacheDir), ignored);
+        RemoveTree(m_cacheDir);
     }
 
 private:

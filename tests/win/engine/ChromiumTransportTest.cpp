@@ -133,6 +133,28 @@ TEST_F(ChromiumTransportTest, ABrowserThatIsNotThereFailsAtOnce) {
         << process.Error();
 }
 
+// Only a Windows program gets real handles from CreateProcess; a Unix one
+// under Wine gets stack leftovers, which must be neither closed nor waited on.
+TEST(ChromiumProcessTest, TellsWindowsProgramsFromOthers) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const struct {
+        std::wstring path;
+        bool windows;
+    } cases[] = {
+        {self, true},
+        {L"C:\\no-such-folder\\chrome.exe", false},
+        {L"C:\\windows", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChromiumProcess::IsWindowsImage(c.path), c.windows)
+            << std::string(c.path.begin(), c.path.end());
+    }
+    if (ChromiumProcess::UnderWine()) {
+        EXPECT_FALSE(ChromiumProcess::IsWindowsImage(L"Z:\\bin\\true"));
+    }
+}
+
 TEST_F(ChromiumTransportTest, AProgramThatNeverReportsAPortTimesOut) {
     if (!ChromiumProcess::UnderWine()) GTEST_SKIP() << "needs a Unix program that ends at once";
     ChromiumProcess process;

@@ -21,3 +21,8 @@ CefRefPtr<CefBrowser> OpenBrowser(CefRefPtr<TestClient> client, HWND parent,
                                   const CefString& url = "http://page.test/");
 
 std::u16string U16(const std::string& utf8);
+
+// Deletes a folder and what it holds, in one pass: what cannot go stays.
+// (The C++ library's remove_all was once seen to spin without end on a
+// browser profile just left by Chromium.)
+void RemoveTree(const std::wstring& folder);

@@ -244,11 +244,24 @@ bool ChromiumProcess::Launch(const std::wstring& program) {
         return Fail("cannot start " + Narrow(program) + " (error " +
                     std::to_string(GetLastError()) + ")");
     }
-    // Under Wine both handles are null for a Unix program.
+    // Wine starts a Unix program without a process or thread object and
+    // leaves whatever was on its stack in both handle fields: closing or
+    // waiting on those could hit any handle of ours, a socket or a pipe.
+    if (!IsWindowsImage(program)) return true;
     m_process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     if (m_process) m_job = KillOnCloseJob(m_process.get());
     return true;
+}
+
+bool ChromiumProcess::IsWindowsImage(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    char magic[2] = {};
+    DWORD read = 0;
+    return ReadFile(file.get(), magic, sizeof magic, &read, nullptr) && read == sizeof magic &&
+           magic[0] == 'M' && magic[1] == 'Z';
 }
 
 // The browser and everything it starts end with this process, however it

@@ -38,6 +38,9 @@ public:
     // A folder or file of ours as the browser names it (a Unix path under
     // Wine), UTF-8; empty when it has no such name.
     static std::string BrowserPathOf(const std::wstring& path);
+    // Whether `path` is a Windows program (one that CreateProcess gives
+    // real handles for), rather than a Unix one started through Wine.
+    static bool IsWindowsImage(const std::wstring& path);
 
     // Starts `program` on the profile folder inside `cacheDir` (both made
     // when missing) and waits, at most `timeoutMs`, for its DevTools port.

@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 
 namespace cefimpl::chromium {
@@ -117,6 +118,11 @@ void DevToolsConnection::Read() {
     std::string buffer(kReadChunk, '\0');
     while (DrainDecoder(decoder, reason)) {
         const int count = recv(m_socket.get(), &buffer[0], static_cast<int>(buffer.size()), 0);
+        if (count == 0) reason = "the browser ended the connection";
+        if (count < 0 && !m_closing) {
+            reason = "the connection to the browser failed (error " +
+                     std::to_string(WSAGetLastError()) + ")";
+        }
         if (count <= 0) break;
         decoder.Feed(std::string_view(buffer.data(), count));
     }
@@ -210,6 +216,11 @@ bool DevToolsConnection::SendFrame(const std::function<std::string(const WebSock
     if (SendAll(m_socket.get(), frame)) return true;
     // Part of a frame may be on the wire: the stream is beyond repair, and
     // the reader must hear so.
+    if (!m_closing) {
+        fprintf(stderr, "engine: sending to Chromium failed (Winsock error %d)\n",
+                WSAGetLastError());
+        fflush(stderr);
+    }
     shutdown(m_socket.get(), SD_BOTH);
     return false;
 }
