@@ -246,13 +246,19 @@ class Client:
         return [w for w in found if w["pid"] == self.pid]
 
     def _probe_output(self, words, attempts=2):
-        """WinProbe's output. A probe that hangs is ended and run once more:
-        seen once in a long run, a lone wine start that never got going; a
-        client that really hangs fails the second run too."""
+        """WinProbe's output. A probe that hangs, or whose wine start fails,
+        is run once more: both were seen once in a long run on a loaded
+        machine, before the probe had done anything; a client that really
+        hangs fails the second run too."""
         for attempt in range(attempts):
             try:
                 return subprocess.run(["wine", PROBE] + words, env=self.env, capture_output=True,
                                       check=True, timeout=30).stdout
+            except subprocess.CalledProcessError as failed:
+                if attempt == attempts - 1:
+                    raise AssertionError("WinProbe %s ended with %d: %s" % (
+                        " ".join(words), failed.returncode,
+                        failed.stderr.decode("utf-8", "replace")[-2000:]))
             except subprocess.TimeoutExpired:
                 if attempt == attempts - 1:
                     raise
