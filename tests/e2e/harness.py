@@ -85,6 +85,15 @@ def drag(start, delta, steps=10):
     time.sleep(0.5)
 
 
+def what_shows(client):
+    """The client's windows and what it wrote, for a failure to tell."""
+    try:
+        windows = [(w["class"], w["title"], w["visible"]) for w in client.top_windows()]
+    except Exception as error:  # a client that ended has no windows to read
+        windows = repr(error)
+    return "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
+
+
 def settled_place(locate, timeout=6.0):
     """locate()'s (x, y, width, height) once two readings 0.3 s apart agree:
     a move loop that started late may still be carrying the window."""

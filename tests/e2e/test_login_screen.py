@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, drag_window, wait_for, xdotool)
+                     ClientTestCase, drag_window, wait_for, what_shows, xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
 WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
@@ -226,7 +226,8 @@ class AddressPrompts(ClientTestCase):
             self.assertTrue(client.window(prompt["hwnd"])["visible"], "the prompt stays open")
             xdotool("type", " ")
             xdotool("key", "Return")
-            wait_for(lambda: visible_stack(client), timeout=30, what="the login screen")
+            wait_for(lambda: visible_stack(client), timeout=30,
+                     what=lambda: "the login screen; " + what_shows(client))
 
     def test_cancelling_a_prompt_ends_the_process_at_once(self):
         for variant, caption in (("prompt-login", "登陆链接输入框"),
@@ -245,7 +246,8 @@ class AddressPrompts(ClientTestCase):
             self.prompt(client, "注销cookie链接输入框")
             xdotool("type", "http://127.0.0.1/logout")
             xdotool("key", "Return")
-            wait_for(lambda: visible_stack(client), timeout=30, what="the login screen")
+            wait_for(lambda: visible_stack(client), timeout=30,
+                     what=lambda: "the login screen; " + what_shows(client))
 
 
 class IncompleteStarts(ClientTestCase):

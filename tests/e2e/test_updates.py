@@ -17,7 +17,8 @@ import tempfile
 import time
 import unittest
 
-from harness import ROOT, WINDOWS, WINEPREFIX, Client, ClientTestCase, client_exe, wait_for
+from harness import (ROOT, WINDOWS, WINEPREFIX, Client, ClientTestCase, client_exe, wait_for,
+                     what_shows)
 from test_login_screen import WM_SYSCOMMAND, SC_CLOSE, confirm_quit, post, visible_stack
 
 PACKAGE = os.path.join(WINDOWS, "tools", "fake-updater", "AshgroveSetup.exe")
@@ -85,15 +86,6 @@ def update_host(manifest_items, options=()):
                      "--file", "/update/AshgroveSetup.exe=" + PACKAGE] + list(options))
     wait_for(lambda: server.log().startswith("ready "), timeout=10, what="the update host")
     return server
-
-
-def what_shows(client):
-    """The client's windows and what it wrote, for a failure to tell."""
-    try:
-        windows = [(w["class"], w["title"], w["visible"]) for w in client.top_windows()]
-    except Exception as error:  # a client that ended has no windows to read
-        windows = repr(error)
-    return "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
 
 
 class UpdateFlow(ClientTestCase):
