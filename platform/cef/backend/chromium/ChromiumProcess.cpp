@@ -247,7 +247,7 @@ bool ChromiumProcess::Launch(const std::wstring& program) {
     // Wine starts a Unix program without a process or thread object and
     // leaves whatever was on its stack in both handle fields: closing or
     // waiting on those could hit any handle of ours, a socket or a pipe.
-    if (!IsWindowsImage(program)) return true;
+    if (UnderWine() && !IsWindowsImage(program)) return true;
     m_process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     if (m_process) m_job = KillOnCloseJob(m_process.get());
