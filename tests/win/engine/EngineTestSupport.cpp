@@ -44,13 +44,14 @@ void RemoveTree(const std::wstring& folder) {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
             const std::wstring path = folder + L"\\" + name;
-            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                                  !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-            if (isFolder) {
-                RemoveTree(path);
-            } else {
+            const DWORD attributes = found.dwFileAttributes;
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
+            } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveDirectoryW(path.c_str());  // the link, never what it points at
+            } else {
+                RemoveTree(path);
             }
         } while (FindNextFileW(search, &found));
         FindClose(search);
