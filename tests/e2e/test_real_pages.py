@@ -58,9 +58,10 @@ class RealPagesCase(ClientTestCase):
                                                 "typeof window.OpenGameWindow === 'function'",
                                     timeout=20)
         except AssertionError as failure:
-            raise AssertionError("%s; the page says %s; the portal saw %s; the client said %s" % (
-                failure, self.page_state(self.login), self.requests(),
-                self.client.log()[-2000:])) from None
+            raise AssertionError("%s; the page says %s; the browser's pages are %s; the portal "
+                                 "saw %s; the client said %s" % (
+                                     failure, self.page_state(self.login), self.page_list(),
+                                     self.requests(), self.client.log()[-2000:])) from None
 
     def page_state(self, page):
         try:
@@ -69,6 +70,12 @@ class RealPagesCase(ClientTestCase):
                                               "typeof window.__ashgroveSignal, "
                                               "!!window.__ashgroveReady])")
         except Exception as error:  # what the page cannot say is said instead
+            return repr(error)
+
+    def page_list(self):
+        try:
+            return [page.url for page in self.reader.pages()]
+        except Exception as error:  # what the browser cannot say is said instead
             return repr(error)
 
     def requests(self):

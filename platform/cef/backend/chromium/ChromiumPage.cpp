@@ -438,8 +438,12 @@ void ChromiumPage::ContextCreated(const Json& context) {
     if (!frame) return;
     const int contextId = context.value("id", 0);
     m_contextFrames[contextId] = frameId;
-    // The new-document script does not always reach a document that moved
-    // to another render process; it guards itself against running twice.
+    // Neither the target-wide binding nor the new-document script always
+    // reaches a document that moved to another render process (seen rarely:
+    // a login page whose functions did nothing). Both are given to the
+    // context itself; the script guards itself against running twice.
+    Send("Runtime.addBinding",
+         {{"name", std::string(kSignalBinding)}, {"executionContextId", contextId}});
     Send("Runtime.evaluate", {{"expression", PageScript()}, {"contextId", contextId}});
     m_browser->SendContextCreated(frame);
 }
