@@ -29,19 +29,19 @@ private:
 
 // Gives a concrete class its reference count; the object deletes itself when
 // the last reference goes.
-#define IMPLEMENT_REFCOUNTING(ClassName)                                   \
-public:                                                                    \
-    void AddRef() const override { m_refCount.AddRef(); }                  \
-    bool Release() const override {                                        \
-        if (m_refCount.Release()) {                                        \
-            delete static_cast<const ClassName*>(this);                    \
-            return true;                                                   \
-        }                                                                  \
-        return false;                                                      \
-    }                                                                      \
-    bool HasOneRef() const override { return m_refCount.HasOneRef(); }     \
-                                                                           \
-private:                                                                   \
+#define IMPLEMENT_REFCOUNTING(ClassName)                               \
+public:                                                                \
+    void AddRef() const override { m_refCount.AddRef(); }              \
+    bool Release() const override {                                    \
+        if (m_refCount.Release()) {                                    \
+            delete static_cast<const ClassName*>(this);                \
+            return true;                                               \
+        }                                                              \
+        return false;                                                  \
+    }                                                                  \
+    bool HasOneRef() const override { return m_refCount.HasOneRef(); } \
+                                                                       \
+private:                                                               \
     CefRefCount m_refCount
 
 template <class T>

@@ -25,8 +25,7 @@ public:
     virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
     virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
     // UI thread. True when the message was handled.
-    virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
-                                          CefProcessId sourceProcess,
+    virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId sourceProcess,
                                           CefRefPtr<CefProcessMessage> message) {
         (void)browser, (void)sourceProcess, (void)message;
         return false;
@@ -133,9 +132,9 @@ public:
     // IO thread. True cancels the popup.
     virtual bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                const CefString& targetUrl, const CefString& targetFrameName,
-                               const CefPopupFeatures& popupFeatures,
-                               CefWindowInfo& windowInfo, CefRefPtr<CefClient>& client,
-                               CefBrowserSettings& settings, bool* noJavascriptAccess) {
+                               const CefPopupFeatures& popupFeatures, CefWindowInfo& windowInfo,
+                               CefRefPtr<CefClient>& client, CefBrowserSettings& settings,
+                               bool* noJavascriptAccess) {
         (void)targetUrl, (void)targetFrameName, (void)popupFeatures, (void)windowInfo;
         (void)client, (void)settings, (void)noJavascriptAccess;
         return false;
@@ -191,8 +190,8 @@ public:
 class CefRequestHandler : public virtual CefBase {
 public:
     // UI thread. True cancels the navigation.
-    virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
-                                CefRefPtr<CefRequest>, bool isRedirect) {
+    virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>,
+                                bool isRedirect) {
         (void)isRedirect;
         return false;
     }
