@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,13 +22,6 @@ std::string GuideBytes() {
         bytes += line;
     }
     return bytes;
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The Save As dialog a browser of `owner` shows, once it is up.
@@ -79,8 +70,7 @@ protected:
         s_client->downloadFolder = CefString(m_folder.wstring() + L"\\").ToString16();
     }
     void TearDown() override {
-        std::error_code ignored;
-        if (!m_folder.empty()) fs::remove_all(m_folder, ignored);
+        if (!m_folder.empty()) RemoveTree(m_folder.wstring());
     }
 
     // Starts the guide's download and waits for the client to be asked.

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <fstream>
+#include <sstream>
+
 bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs) {
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
@@ -35,6 +38,13 @@ CefRefPtr<CefBrowser> OpenBrowser(CefRefPtr<TestClient> client, HWND parent, con
 }
 
 std::u16string U16(const std::string& utf8) { return CefString(utf8).ToString16(); }
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;

@@ -6,6 +6,7 @@
 
 #include "cef/CefBrowser.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,9 @@ CefRefPtr<CefBrowser> OpenBrowser(CefRefPtr<TestClient> client, HWND parent,
                                   const CefString& url = "http://page.test/");
 
 std::u16string U16(const std::string& utf8);
+
+// A file's whole content; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
 
 // Deletes a folder and what it holds, in one pass: what cannot go stays.
 // (The C++ library's remove_all was once seen to spin without end on a

@@ -1,19 +1,16 @@
 // Streamed page frames decoded and painted: a 64 x 48 picture, red on its
 // left half and blue on its right, as JPEG and as PNG.
+#include "EngineTestSupport.h"
+
 #include "cef/backend/FrameSurface.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 std::string Fixture(const char* name) {
-    std::ifstream in((std::string(ENGINE_FIXTURES) + "\\" + name).c_str(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return FileBytes(std::string(ENGINE_FIXTURES) + "\\" + name);
 }
 
 // A 100 x 60 memory canvas, first filled black, to paint into and read back.

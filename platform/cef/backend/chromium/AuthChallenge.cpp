@@ -1,14 +1,11 @@
 #include "cef/backend/chromium/AuthChallenge.h"
 
+#include "cef/backend/AsciiCase.h"
+
 #include <cctype>
 
 namespace cefimpl::chromium {
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 int DefaultPort(const std::string& scheme) {
     if (scheme == "https" || scheme == "wss") return 443;
@@ -22,7 +19,7 @@ void ReadOrigin(const std::string& origin, AuthChallenge& into) {
     std::string rest = origin;
     const size_t separator = origin.find("://");
     if (separator != std::string::npos) {
-        scheme = Lower(origin.substr(0, separator));
+        scheme = AsciiLower(origin.substr(0, separator));
         rest = origin.substr(separator + 3);
     }
     rest = rest.substr(0, rest.find_first_of("/?#"));
@@ -55,7 +52,7 @@ AuthChallenge ParseAuthChallenge(const nlohmann::json& challenge) {
     if (!challenge.is_object()) return parsed;
     parsed.isProxy = challenge.value("source", "") == "Proxy";
     parsed.realm = challenge.value("realm", "");
-    parsed.scheme = Lower(challenge.value("scheme", ""));
+    parsed.scheme = AsciiLower(challenge.value("scheme", ""));
     ReadOrigin(challenge.value("origin", ""), parsed);
     return parsed;
 }

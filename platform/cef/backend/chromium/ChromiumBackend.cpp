@@ -91,6 +91,13 @@ std::shared_ptr<ChromiumPage> ChromiumBackend::PageOf(int browserId) {
     return page == m_pages.end() ? nullptr : page->second;
 }
 
+std::vector<std::shared_ptr<ChromiumPage>> ChromiumBackend::AllPages() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::shared_ptr<ChromiumPage>> pages;
+    for (auto& entry : m_pages) pages.push_back(entry.second);
+    return pages;
+}
+
 // ---- Browsers --------------------------------------------------------------------------
 
 void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
@@ -210,12 +217,7 @@ void ChromiumBackend::GlobalFunctions(BrowserHostImpl& browser, int frameIndex,
 
 void ChromiumBackend::TargetInfoChanged(const nlohmann::json& info) {
     const std::string targetId = info.value("targetId", "");
-    std::vector<std::shared_ptr<ChromiumPage>> pages;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (auto& entry : m_pages) pages.push_back(entry.second);
-    }
-    for (auto& page : pages) {
+    for (auto& page : AllPages()) {
         if (page->TargetId() == targetId) {
             page->TargetInfoChanged(info.value("title", ""), info.value("url", ""));
         }
@@ -223,13 +225,11 @@ void ChromiumBackend::TargetInfoChanged(const nlohmann::json& info) {
 }
 
 void ChromiumBackend::ConnectionLost() {
-    std::vector<std::shared_ptr<ChromiumPage>> pages;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lost = true;
-        for (auto& entry : m_pages) pages.push_back(entry.second);
     }
-    for (auto& page : pages) page->BrowserLost();
+    for (auto& page : AllPages()) page->BrowserLost();
 }
 
 // ---- Downloads ------------------------------------------------------------------------------
@@ -252,12 +252,7 @@ void ChromiumBackend::AllowDownloads() {
 }
 
 std::shared_ptr<ChromiumPage> ChromiumBackend::PageWithFrame(const std::string& frameId) {
-    std::vector<std::shared_ptr<ChromiumPage>> pages;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (auto& entry : m_pages) pages.push_back(entry.second);
-    }
-    for (auto& page : pages) {
+    for (auto& page : AllPages()) {
         if (page->HasFrame(frameId)) return page;
     }
     return nullptr;
@@ -277,9 +272,9 @@ void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {
     auto cancel = [this, guid] {
         m_connection.Command("Browser.cancelDownload", {{"guid", guid}});
     };
-    if (!page || guid.empty() || m_downloads.count(guid)) {
-        // Not one of our browsers' (a target the client never made).
-        if (!guid.empty() && !m_downloads.count(guid)) cancel();
+    if (guid.empty() || m_downloads.count(guid)) return;
+    if (!page) {
+        cancel();  // not one of our browsers' (a target the client never made)
         return;
     }
     const std::u16string name =

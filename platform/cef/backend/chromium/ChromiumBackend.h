@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace cefimpl::chromium {
 
@@ -52,6 +53,8 @@ private:
     // page opened again; false, the pages saying so, when it cannot start.
     bool Relaunch(int askingBrowserId);
     std::shared_ptr<ChromiumPage> PageOf(int browserId);
+    // The pages as they are now, to work on outside the lock.
+    std::vector<std::shared_ptr<ChromiumPage>> AllPages();
     void TargetInfoChanged(const nlohmann::json& info);
     void ConnectionLost();
 

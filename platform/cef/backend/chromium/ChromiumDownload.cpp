@@ -8,11 +8,6 @@
 #include <filesystem>
 
 namespace cefimpl::chromium {
-namespace {
-
-std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
-
-}  // namespace
 
 ChromiumDownload::ChromiumDownload(CefRefPtr<BrowserHostImpl> browser, const std::u16string& url,
                                    const std::u16string& suggestedName, std::wstring stagedFile,
@@ -110,8 +105,8 @@ void ChromiumDownload::Complete() {
     // Another volume than the cache folder's is fine: then it is copied.
     if (!MoveFileExW(m_stagedFile.c_str(), m_path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-        const std::wstring error = std::to_wstring(GetLastError());
-        m_browser->Record("download-failed", {U16(m_path), U16(error)});
+        const CefString error(std::to_wstring(GetLastError()));
+        m_browser->Record("download-failed", {CefString(m_path).ToString16(), error.ToString16()});
         // Reported as cancelled: never as complete with no file there.
         Cancel(false);
         return;
@@ -135,10 +130,7 @@ void ChromiumDownload::Cancel(bool inBrowser) {
     DropStagedFile();
     m_item->Update(m_progress);
     m_item->MarkCanceled();
-    if (!clientHears) return;
-    CefRefPtr<CefClient> client = m_browser->Client();
-    CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
-    if (handler) handler->OnDownloadUpdated(m_browser.get(), m_item.get(), m_callback.get());
+    if (clientHears) PageEvents::ReportDownload(*m_browser, *m_item, *m_callback);
 }
 
 void ChromiumDownload::DropStagedFile() {

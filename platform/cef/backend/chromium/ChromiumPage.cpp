@@ -539,20 +539,10 @@ void ChromiumPage::ScreencastFrame(const Json& params) {
 
 // ---- Authentication -------------------------------------------------------------------
 
-void ChromiumPage::SendFromReader(const std::string& method, const Json& params) {
-    std::string sessionId;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_closed) return;
-        sessionId = m_sessionId;
-    }
-    m_connection.Command(method, params, sessionId);
-}
-
 void ChromiumPage::RequestPaused(const Json& params) {
     // Straight on, never through the UI thread: every request of the page
     // passes here, and a busy UI thread must not hold up the page's loading.
-    SendFromReader("Fetch.continueRequest", {{"requestId", params.value("requestId", "")}});
+    Send("Fetch.continueRequest", {{"requestId", params.value("requestId", "")}});
 }
 
 void ChromiumPage::AuthRequired(const Json& params) {
@@ -565,17 +555,17 @@ void ChromiumPage::AuthRequired(const Json& params) {
                                     const CefString& password) {
         auto self = weak.lock();
         if (!self) return;
-        self->SendFromReader(
-            "Fetch.continueWithAuth",
-            provide ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
-                    : CancelAuthParams(requestId));
+        self->Send("Fetch.continueWithAuth",
+                   provide
+                       ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
+                       : CancelAuthParams(requestId));
     };
     const bool posted = m_browser->PostTo(TID_IO, [challenge, answer](BrowserHostImpl& browser) {
         PageEvents::RequestCredentials(browser, challenge.isProxy, Text(challenge.host),
                                        challenge.port, Text(challenge.realm),
                                        Text(challenge.scheme), answer);
     });
-    if (!posted) SendFromReader("Fetch.continueWithAuth", CancelAuthParams(requestId));
+    if (!posted) Send("Fetch.continueWithAuth", CancelAuthParams(requestId));
 }
 
 // ---- Input ----------------------------------------------------------------------------

@@ -90,7 +90,6 @@ private:
     // the client; one that is not challenged goes on at once from here.
     void RequestPaused(const Json& params);
     void AuthRequired(const Json& params);
-    void SendFromReader(const std::string& method, const Json& params);
 
     // ---- Frames (UI thread) ----
     // A frame's new document: its address, and the frames it drops.

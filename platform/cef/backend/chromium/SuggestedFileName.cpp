@@ -1,5 +1,7 @@
 #include "cef/backend/chromium/SuggestedFileName.h"
 
+#include "cef/backend/AsciiCase.h"
+
 namespace cefimpl::chromium {
 namespace {
 
@@ -11,16 +13,13 @@ bool IsForbidden(char16_t c) {
            c == u'*' || c == 0x7f;
 }
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
-
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension.
 bool IsDeviceName(const std::u16string& name) {
-    std::u16string stem = name.substr(0, name.find(u'.'));
+    std::u16string stem = AsciiLower(name.substr(0, name.find(u'.')));
     while (!stem.empty() && stem.back() == u' ') stem.pop_back();
-    for (char16_t& c : stem) c = Upper(c);
-    if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
+    if (stem == u"con" || stem == u"prn" || stem == u"aux" || stem == u"nul") return true;
     return stem.size() == 4 &&
-           (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0) &&
+           (stem.compare(0, 3, u"com") == 0 || stem.compare(0, 3, u"lpt") == 0) &&
            stem[3] >= u'1' && stem[3] <= u'9';
 }
 
