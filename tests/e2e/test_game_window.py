@@ -26,6 +26,27 @@ def dialog_with_caption(client, caption):
                  if w["title"] == caption), None)
 
 
+def choose_from_menu(client, frame, entry):
+    """Opens the caption menu with a real click and clicks its entry (0-based)."""
+    right = min(frame["x"] + frame["width"], 1280)
+    xdotool("mousemove", right - 84 + 9, max(frame["y"], 0) + 5 + 9)
+    time.sleep(0.2)
+    xdotool("click", 1)
+    menu = wait_for(lambda: next(iter(client.top_windows(class_name="#32768", visible=True)),
+                                 None), what="the caption menu")
+    row = menu["height"] / 3
+    xdotool("mousemove", menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
+    time.sleep(0.2)
+    xdotool("click", 1)
+
+
+def confirm(test, client, text):
+    """Answers OK to the client's question that says `text`."""
+    box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"), what=text)
+    test.assertIn(text, [w["title"] for w in client.children(box["hwnd"])])
+    xdotool("key", "Return")
+
+
 class GameWindow(ClientTestCase):
     def test_maximised_with_its_own_caption_and_the_server_label(self):
         with Client() as client:
@@ -130,23 +151,6 @@ class GameWindow(ClientTestCase):
 
 
 class BackToTheLoginScreen(ClientTestCase):
-    def choose_from_menu(self, client, frame, entry):
-        """Opens the caption menu with a real click and clicks its entry (0-based)."""
-        right = min(frame["x"] + frame["width"], 1280)
-        xdotool("mousemove", right - 84 + 9, max(frame["y"], 0) + 5 + 9)
-        time.sleep(0.2)
-        xdotool("click", 1)
-        menu = wait_for(lambda: next(iter(client.top_windows(class_name="#32768", visible=True)),
-                                     None), what="the caption menu")
-        row = menu["height"] / 3
-        xdotool("mousemove", menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
-        time.sleep(0.2)
-        xdotool("click", 1)
-
-    def confirm(self, client, text):
-        box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"), what=text)
-        self.assertIn(text, [w["title"] for w in client.children(box["hwnd"])])
-        xdotool("key", "Return")
 
     def login_shown(self, client):
         tops = client.top_windows()
@@ -162,7 +166,7 @@ class BackToTheLoginScreen(ClientTestCase):
             for entry, text in ((1, "你确实要退出到切换账号页面?"), (2, "你确实要返回到服务器页面?")):
                 with self.subTest(text=text):
                     since, _ = engine.records()
-                    self.choose_from_menu(client, frame, entry)
+                    choose_from_menu(client, frame, entry)
                     box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"), what=text)
                     controls = client.children(box["hwnd"])
                     self.assertIn(text, [c["title"] for c in controls])
@@ -184,8 +188,8 @@ class BackToTheLoginScreen(ClientTestCase):
         with Client() as client:
             engine, frame = open_game(client)
             since, _ = engine.records()
-            self.choose_from_menu(client, frame, 2)
-            self.confirm(client, "你确实要返回到服务器页面?")
+            choose_from_menu(client, frame, 2)
+            confirm(self, client, "你确实要返回到服务器页面?")
             wait_for(lambda: self.login_shown(client), what="the login screen")
             engine.wait_for_record("reload-ignore-cache", 1, since=since)
 
@@ -193,8 +197,8 @@ class BackToTheLoginScreen(ClientTestCase):
         with Client() as client:
             engine, frame = open_game(client)
             since, _ = engine.records()
-            self.choose_from_menu(client, frame, 1)
-            self.confirm(client, "你确实要退出到切换账号页面?")
+            choose_from_menu(client, frame, 1)
+            confirm(self, client, "你确实要退出到切换账号页面?")
             logout = engine.wait_for_record(
                 "load-url", match=lambda r: r.fields[0] == "http://127.0.0.1/logout", since=since)
             self.assertNotEqual(logout.browser, 1, "the game view loads the logout page")

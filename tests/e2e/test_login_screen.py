@@ -33,6 +33,12 @@ def visible_stack(client):
     return stack if stack and all(w["visible"] for w in stack) else None
 
 
+def wait_for_login_screen(client):
+    """The visible (background, login, top) stack, once the client shows it."""
+    return wait_for(lambda: visible_stack(client), timeout=30,
+                    what=lambda: "the login screen; " + what_shows(client))
+
+
 def message_boxes(client):
     """The framework's message boxes: dialogs captioned with the application's title."""
     return [w for w in client.top_windows(class_name="#32770", visible=True)
@@ -47,8 +53,7 @@ def box_text(client, box):
 class StartUp(ClientTestCase):
     def test_three_windows_stacked_centred_with_the_background_picture(self):
         with Client(automation=False) as client:
-            background, login, top = wait_for(lambda: visible_stack(client), timeout=30,
-                                              what="the login screen")
+            background, login, top = wait_for_login_screen(client)
             time.sleep(0.5)
             background, login, top = login_stack(client)
             for window in (background, login, top):
@@ -99,7 +104,7 @@ def drag_stack(client, grab, delta):
 class Dragging(ClientTestCase):
     def test_drag_on_the_background_moves_the_stack(self):
         with Client(automation=False) as client:
-            wait_for(lambda: visible_stack(client), timeout=30)
+            wait_for_login_screen(client)
             before, after, (moved, login, top) = drag_stack(client, (150, 300), (-60, 40))
             self.assertEqual(after, (before[0] - 60, before[1] + 40) + before[2:])
             for window in (login, top):
@@ -107,7 +112,7 @@ class Dragging(ClientTestCase):
 
     def test_drag_past_the_left_edge_gives_negative_coordinates(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
+            background, _, _ = wait_for_login_screen(client)
             # Grab below the panel, far enough right for the pointer to stay on screen.
             before, after, (moved, login, top) = drag_stack(
                 client, (600, 560), (-background["x"] - 200, 0))
@@ -138,7 +143,7 @@ class PictureButtons(ClientTestCase):
 
     def test_minimise_takes_the_stack_and_restore_brings_it_back(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
+            background, _, _ = wait_for_login_screen(client)
             time.sleep(0.3)
             minimised = self.click_until(
                 client, (background["client_x"] + 942, background["client_y"] + 67),
@@ -157,7 +162,7 @@ class PictureButtons(ClientTestCase):
 
     def test_close_button_asks_the_game_window_which_ends_the_program(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
+            background, _, _ = wait_for_login_screen(client)
             time.sleep(0.3)
             self.click(background["client_x"] + 972, background["client_y"] + 80)
             confirm_quit(client)
@@ -165,7 +170,7 @@ class PictureButtons(ClientTestCase):
 
     def test_taskbar_close_goes_to_the_game_window(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for(lambda: visible_stack(client), timeout=30)
+            background, _, _ = wait_for_login_screen(client)
             post(client, background["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
             confirm_quit(client)
             self.assertEqual(client.wait_exit(), 0)
@@ -226,8 +231,7 @@ class AddressPrompts(ClientTestCase):
             self.assertTrue(client.window(prompt["hwnd"])["visible"], "the prompt stays open")
             xdotool("type", " ")
             xdotool("key", "Return")
-            wait_for(lambda: visible_stack(client), timeout=30,
-                     what=lambda: "the login screen; " + what_shows(client))
+            wait_for_login_screen(client)
 
     def test_cancelling_a_prompt_ends_the_process_at_once(self):
         for variant, caption in (("prompt-login", "登陆链接输入框"),
@@ -246,8 +250,7 @@ class AddressPrompts(ClientTestCase):
             self.prompt(client, "注销cookie链接输入框")
             xdotool("type", "http://127.0.0.1/logout")
             xdotool("key", "Return")
-            wait_for(lambda: visible_stack(client), timeout=30,
-                     what=lambda: "the login screen; " + what_shows(client))
+            wait_for_login_screen(client)
 
 
 class IncompleteStarts(ClientTestCase):
@@ -280,7 +283,7 @@ def urls_loaded(engine, browser):
 class LoginPanels(ClientTestCase):
     def test_only_panels_with_bit_0_get_a_browser_and_ids_count_from_5000(self):
         with Client(variant="flags") as client:
-            _, login, _ = wait_for(lambda: visible_stack(client), timeout=30)
+            _, login, _ = wait_for_login_screen(client)
             # One snapshot, so the window and its panels are seen in one place
             # even while the stack still settles on the screen.
             snapshot = client.windows()

@@ -6,8 +6,9 @@ import subprocess
 import time
 import unittest
 
-from harness import Client, ClientTestCase, wait_for, xdotool
+from harness import Client, ClientTestCase, screenshot, wait_for, xdotool
 from page_reader import PageReader, client_profile_dir
+from test_game_window import choose_from_menu, confirm
 from test_updates import demo_portal
 
 ENGINE_BROWSER = "AshgroveEngineBrowser"
@@ -120,8 +121,9 @@ class RealPagesCase(ClientTestCase):
     def wait_until_drawn(self, view, shot):
         """The portal's dark page in the view, not the white of an empty
         panel: the first frame comes a moment after the page has loaded."""
-        wait_for(lambda: sum(self.shot(shot)[0].pixel(view["x"] + 10, view["y"] + 10)) < 300,
+        wait_for(lambda: sum(screenshot().pixel(view["x"] + 10, view["y"] + 10)) < 300,
                  what="the page drawn in its panel")
+        self.shot(shot)
 
     def marked(self, since=0):
         """Whether a game request after the first `since` ones carried the marker."""
@@ -192,22 +194,6 @@ class GameWindowOnRealPages(RealPagesCase):
     def click_caption(self, frame, x):
         self.click_at(frame["x"] + x + 9, frame["y"] + 14)
 
-    def choose_from_menu(self, frame, entry):
-        """The caption menu's entry (0-based), both clicked with real input."""
-        self.click_at(min(frame["x"] + frame["width"], 1280) - 84 + 9, max(frame["y"], 0) + 14)
-        menu = wait_for(lambda: next(iter(self.client.top_windows(class_name="#32768",
-                                                                  visible=True)), None),
-                        what="the caption menu")
-        row = menu["height"] / 3
-        self.click_at(menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
-
-    def answer_ok(self, text):
-        box = wait_for(lambda: next((w for w in self.client.top_windows(class_name="#32770",
-                                                                        visible=True)
-                                     if w["title"] == "Ashgrove微端"), None), what=text)
-        self.assertIn(text, [w["title"] for w in self.client.children(box["hwnd"])])
-        xdotool("key", "Return")
-
     def count(self, request):
         return sum(1 for line in self.requests() if line.startswith(request))
 
@@ -218,9 +204,8 @@ class GameWindowOnRealPages(RealPagesCase):
                                       and w["width"] > 900), None), what="the game panel")
 
     def shows_notice(self):
-        screen, _ = self.shot("panel-notice")
         view = self.game_view()
-        return screen.pixel(view["x"] + 4, view["y"] + 4) == NOTICE
+        return screenshot().pixel(view["x"] + 4, view["y"] + 4) == NOTICE
 
     def test_panels_reload_switch_account_and_close(self):
         frame, _ = self.enter_game()
@@ -237,8 +222,8 @@ class GameWindowOnRealPages(RealPagesCase):
         wait_for(lambda: self.count("GET /game ") > before, timeout=20, what="the reload")
 
         logins = self.count("GET /login ")
-        self.choose_from_menu(frame, 1)
-        self.answer_ok("你确实要退出到切换账号页面?")
+        choose_from_menu(self.client, frame, 1)
+        confirm(self, self.client, "你确实要退出到切换账号页面?")
         wait_for(lambda: self.count("GET /logout ") == 1, timeout=20, what="the logout page")
         wait_for(lambda: self.count("GET /login ") > logins, timeout=20,
                  what="a fresh login page")
@@ -255,7 +240,7 @@ class GameWindowOnRealPages(RealPagesCase):
         self.click(self.login, view, "#quick")
         frame = self.game_frame()
         self.click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
-        self.answer_ok("你确定要退出微端?")
+        confirm(self, self.client, "你确定要退出微端?")
         self.assertEqual(self.client.wait_exit(timeout=30), 0)
         wait_for(lambda: not browser_runs(self.profile), timeout=20,
                  what="the client's Chromium to end with it")
@@ -269,6 +254,7 @@ class GameWindowOnRealPages(RealPagesCase):
         except Exception:
             pass  # a crashed page answers nothing
         wait_for(self.shows_notice, timeout=20, what="the crash notice")
+        self.shot("panel-notice")
         since = len(self.requests())
         self.click_caption(frame, 260)
         game = self.reader.wait_for_page("/game", timeout=20)

@@ -17,9 +17,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (ROOT, WINDOWS, WINEPREFIX, Client, ClientTestCase, client_exe, wait_for,
-                     what_shows)
-from test_login_screen import WM_SYSCOMMAND, SC_CLOSE, confirm_quit, post, visible_stack
+from harness import ROOT, WINDOWS, WINEPREFIX, Client, ClientTestCase, client_exe, wait_for
+from test_login_screen import (WM_SYSCOMMAND, SC_CLOSE, confirm_quit, post, visible_stack,
+                               wait_for_login_screen)
 
 PACKAGE = os.path.join(WINDOWS, "tools", "fake-updater", "AshgroveSetup.exe")
 UPDATE_HOST = os.path.join(ROOT, "tests", "update_host.py")
@@ -106,8 +106,7 @@ class UpdateFlow(ClientTestCase):
         client = Client(automation=False, env={"PLOVER_UPDATER_LOG": windows_path(self.updater_log)})
         self.addCleanup(client.stop)
         client.start()
-        wait_for(lambda: visible_stack(client), timeout=30,
-                 what=lambda: "the login screen; %s" % what_shows(client))
+        wait_for_login_screen(client)
         return client
 
     def quit(self, client):
