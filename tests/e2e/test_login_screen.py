@@ -129,24 +129,32 @@ class PictureButtons(ClientTestCase):
         xdotool("click", 1)
         time.sleep(0.4)
 
-    def click_until(self, client, point, outcome, what, attempts=3):
-        """Clicks until `outcome` holds. A click that lands while a freshly
-        shown stack is still being mapped can be lost on a loaded machine;
-        the outcome, not the first click, is what the test is about."""
+    def click_until(self, client, offset, outcome, what, attempts=3):
+        """Clicks at `offset` from the background's client corner until
+        `outcome` holds. A click that lands while a freshly shown stack is
+        still being mapped can be lost on a loaded machine; the outcome, not
+        the first click, is what the test is about. Each attempt finds the
+        stack afresh and comes from outside the button, so neither a stack
+        still settling nor a button left half pressed decides it."""
         for attempt in range(attempts):
-            self.click(*point)
+            background = login_stack(client)[0]
+            xdotool("mousemove", background["x"] + 20, background["y"] + 300)
+            time.sleep(0.2)
+            self.click(background["client_x"] + offset[0], background["client_y"] + offset[1])
             try:
                 return wait_for(outcome, timeout=4, what=what)
             except AssertionError:
                 if attempt == attempts - 1:
-                    raise
+                    _, path = self.shot("click-lost")
+                    raise AssertionError("%s after %d clicks at %s (screen in %s); %s"
+                                         % (what, attempts, offset, path, what_shows(client)))
 
     def test_minimise_takes_the_stack_and_restore_brings_it_back(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for_login_screen(client)
+            wait_for_login_screen(client)
             time.sleep(0.3)
             minimised = self.click_until(
-                client, (background["client_x"] + 942, background["client_y"] + 67),
+                client, (942, 67),
                 lambda: (lambda s: s if s[0]["iconic"] else None)(login_stack(client)),
                 "the minimised background")
             restore(client, minimised[0]["hwnd"])

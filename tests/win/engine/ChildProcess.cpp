@@ -2,6 +2,7 @@
 
 #include "EngineTestSupport.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -62,6 +63,7 @@ bool ChildProcess::Start(const std::wstring& arguments,
     UniqueHandle childInput, childOutput, childErrors;
     if (!MakePipe(m_input, childInput, true) || !MakePipe(m_output, childOutput, false) ||
         !MakePipe(m_errors, childErrors, false)) {
+        std::fprintf(stderr, "child process: no pipe (error %lu)\n", GetLastError());
         return false;
     }
     wchar_t exe[MAX_PATH];
@@ -77,11 +79,19 @@ bool ChildProcess::Start(const std::wstring& arguments,
     PROCESS_INFORMATION info = {};
     // Detached from this program's console, which under Wine a child's end
     // can otherwise bring down; its output goes to the pipes all the same.
-    if (!CreateProcessW(exe, &commandLine[0], nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(), nullptr,
-                        &startup, &info)) {
-        return false;
+    // Wine has been seen to refuse a start now and then on a busy machine,
+    // so a refused start is tried once more before the test fails on it.
+    bool started = false;
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+        if (attempt > 0) Sleep(250);
+        started = CreateProcessW(exe, &commandLine[0], nullptr, nullptr, TRUE,
+                                 CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
+                                 nullptr, &startup, &info);
+        if (!started)
+            std::fprintf(stderr, "child process: CreateProcess failed (error %lu)\n",
+                         GetLastError());
     }
+    if (!started) return false;
     m_process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     m_outputReader = std::thread([this] { Drain(m_output.get(), m_outputText); });
