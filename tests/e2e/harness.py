@@ -85,6 +85,18 @@ def drag(start, delta, steps=10):
     time.sleep(0.5)
 
 
+def click_at(x, y):
+    """A player's click: the pointer goes there, rests a moment, clicks."""
+    xdotool("mousemove", int(x), int(y))
+    time.sleep(0.2)
+    xdotool("click", 1)
+
+
+def place(window):
+    """A window's (x, y, width, height)."""
+    return (window["x"], window["y"], window["width"], window["height"])
+
+
 def what_shows(client):
     """The client's windows and what it wrote, for a failure to tell."""
     try:

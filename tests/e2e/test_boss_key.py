@@ -11,7 +11,7 @@ import os
 import time
 import unittest
 
-from harness import WINEPREFIX, Client, ClientTestCase, wait_for, xdotool
+from harness import WINEPREFIX, Client, ClientTestCase, click_at, wait_for, xdotool
 from test_game_window import dialog_with_caption, open_game
 
 HOT_FILE = os.path.join(WINEPREFIX, "drive_c", "log", "hot.txt")
@@ -98,9 +98,7 @@ class SavedKey(BossKeyCase):
         saved(b"1626\r\n")
         with Client() as client:
             _, frame = open_game(client)
-            xdotool("mousemove", frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
-            time.sleep(0.2)
-            xdotool("click", 1)
+            click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
             wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"), what="the question")
             xdotool("key", "Escape")
             wait_for(lambda: not dialog_with_caption(client, "Ashgrove微端"))
@@ -110,9 +108,7 @@ class SavedKey(BossKeyCase):
 
 class BossKeyDialog(BossKeyCase):
     def open_dialog(self, client, frame):
-        xdotool("mousemove", frame["x"] + frame["width"] - 169 + 9, frame["y"] + 14)
-        time.sleep(0.2)
-        xdotool("click", 1)
+        click_at(frame["x"] + frame["width"] - 169 + 9, frame["y"] + 14)
         dialog = wait_for(lambda: next((w for w in client.top_windows(class_name="#32770",
                                                                       visible=True)
                                         if any(c["class"] == "msctls_hotkey32"

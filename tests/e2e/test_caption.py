@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from harness import Client, ClientTestCase, ROOT, drag_window, wait_for, xdotool
+from harness import (Client, ClientTestCase, ROOT, click_at, drag_window, place, wait_for,
+                     xdotool)
 from test_game_window import dialog_with_caption, open_game
 
 WM_NCPAINT = 0x0085
@@ -54,9 +55,7 @@ def look(screen, x0, y0, candidates):
 def restore_at(client, frame):
     """Restores the maximised frame with its revert button and places it at
     ORIGIN with SIZE, as a player would leave it."""
-    xdotool("mousemove", frame["x"] + frame["width"] - 44 + 9, frame["y"] + 14)
-    time.sleep(0.2)
-    xdotool("click", 1)
+    click_at(frame["x"] + frame["width"] - 44 + 9, frame["y"] + 14)
     wait_for(lambda: not client.window(frame["hwnd"])["zoomed"], what="the restored frame")
     client.probe("move", frame["hwnd"], ORIGIN[0], ORIGIN[1], SIZE[0], SIZE[1])
     return wait_for(lambda: (lambda w: w if (w["x"], w["width"]) == (ORIGIN[0], SIZE[0])
@@ -85,10 +84,7 @@ def release(x, y):
 def drag_frame(client, frame, grab, delta, done=None):
     """Drags the frame, pressing at `grab` from its corner: its place
     (x, y, width, height) before and after."""
-    def place():
-        w = client.window(frame["hwnd"])
-        return (w["x"], w["y"], w["width"], w["height"])
-    return drag_window(place, grab, delta, done)
+    return drag_window(lambda: place(client.window(frame["hwnd"])), grab, delta, done)
 
 
 def cancel_question(client):
@@ -210,9 +206,7 @@ class PanelsAndReload(ClientTestCase):
     button at x 200, 230 and 260 of the caption."""
 
     def click_caption(self, frame, x):
-        xdotool("mousemove", frame["x"] + x + 9, frame["y"] + 14)
-        time.sleep(0.2)
-        xdotool("click", 1)
+        click_at(frame["x"] + x + 9, frame["y"] + 14)
         time.sleep(0.5)
 
     def panels(self, client):
@@ -288,9 +282,7 @@ class PanelsAndReload(ClientTestCase):
 
             since, _ = engine.records()
             cursor = (frame["x"] + frame["width"] - 84 + 9, frame["y"] + 14)
-            xdotool("mousemove", *cursor)
-            time.sleep(0.2)
-            xdotool("click", 1)
+            click_at(*cursor)
             menu = wait_for(lambda: next(iter(client.top_windows(class_name="#32768",
                                                                  visible=True)), None),
                             what="the caption menu")
@@ -298,9 +290,7 @@ class PanelsAndReload(ClientTestCase):
             self.assertEqual((menu["x"] + menu["width"], menu["y"]),
                              (cursor[0] + 10, cursor[1] + 16))
             self.shot("caption-menu")
-            xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 6)
-            time.sleep(0.2)
-            xdotool("click", 1)
+            click_at(menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 6)
             engine.wait_for_record("reload-ignore-cache", bbs, since=since)
             self.assertIn((bbs, "http://127.0.0.1/game"), self.loads_since(engine, since))
 

@@ -4,7 +4,7 @@ buttons, the marker cookie of its pages, and the close question."""
 import time
 import unittest
 
-from harness import Client, ClientTestCase, wait_for, xdotool
+from harness import Client, ClientTestCase, click_at, wait_for, xdotool
 
 CREAM = (224, 222, 182)
 
@@ -29,15 +29,11 @@ def dialog_with_caption(client, caption):
 def choose_from_menu(client, frame, entry):
     """Opens the caption menu with a real click and clicks its entry (0-based)."""
     right = min(frame["x"] + frame["width"], 1280)
-    xdotool("mousemove", right - 84 + 9, max(frame["y"], 0) + 5 + 9)
-    time.sleep(0.2)
-    xdotool("click", 1)
+    click_at(right - 84 + 9, max(frame["y"], 0) + 5 + 9)
     menu = wait_for(lambda: next(iter(client.top_windows(class_name="#32768", visible=True)),
                                  None), what="the caption menu")
     row = menu["height"] / 3
-    xdotool("mousemove", menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
-    time.sleep(0.2)
-    xdotool("click", 1)
+    click_at(menu["x"] + menu["width"] // 2, int(menu["y"] + row * (entry + 0.5)))
 
 
 def confirm(test, client, text):

@@ -10,7 +10,8 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, drag_window, wait_for, what_shows, xdotool)
+                     ClientTestCase, click_at, drag_window, place, wait_for, what_shows,
+                     xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
 WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
@@ -90,10 +91,6 @@ class StartUp(ClientTestCase):
         self.assertTrue(any(max(p) > 150 for p in lit), "no button glyph drawn")
 
 
-def place(window):
-    return (window["x"], window["y"], window["width"], window["height"])
-
-
 def drag_stack(client, grab, delta):
     """Drags the background with real input, pressing at `grab` from its
     corner. The background's place before and after, and the stack then."""
@@ -124,9 +121,7 @@ class Dragging(ClientTestCase):
 
 class PictureButtons(ClientTestCase):
     def click(self, x, y):
-        xdotool("mousemove", x, y)
-        time.sleep(0.1)
-        xdotool("click", 1)
+        click_at(x, y)
         time.sleep(0.4)
 
     def click_until(self, client, offset, outcome, what, attempts=3):

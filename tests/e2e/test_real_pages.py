@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Client, ClientTestCase, screenshot, wait_for, xdotool
+from harness import Client, ClientTestCase, click_at, screenshot, wait_for, xdotool
 from page_reader import PageReader, client_profile_dir
 from test_game_window import choose_from_menu, confirm
 from test_updates import demo_portal
@@ -89,14 +89,9 @@ class RealPagesCase(ClientTestCase):
                                       if w["class"] == ENGINE_BROWSER and w["visible"]
                                       and w["width"] > 600), None), what="the login panel")
 
-    def click_at(self, x, y):
-        xdotool("mousemove", int(x), int(y))
-        time.sleep(0.2)
-        xdotool("click", 1)
-
     def click(self, page, view, selector):
         x, y = self.reader.element_centre(page, selector)
-        self.click_at(view["client_x"] + x, view["client_y"] + y)
+        click_at(view["client_x"] + x, view["client_y"] + y)
 
     def game_frame(self):
         return wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
@@ -192,7 +187,7 @@ class GameWindowOnRealPages(RealPagesCase):
         return frame, game
 
     def click_caption(self, frame, x):
-        self.click_at(frame["x"] + x + 9, frame["y"] + 14)
+        click_at(frame["x"] + x + 9, frame["y"] + 14)
 
     def count(self, request):
         return sum(1 for line in self.requests() if line.startswith(request))
@@ -239,7 +234,7 @@ class GameWindowOnRealPages(RealPagesCase):
         # Closing ends the client, and with it its browser.
         self.click(self.login, view, "#quick")
         frame = self.game_frame()
-        self.click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
+        click_at(frame["x"] + frame["width"] - 24 + 9, frame["y"] + 14)
         confirm(self, self.client, "你确定要退出微端?")
         self.assertEqual(self.client.wait_exit(timeout=30), 0)
         wait_for(lambda: not browser_runs(self.profile), timeout=20,

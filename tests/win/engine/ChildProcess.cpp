@@ -87,9 +87,10 @@ bool ChildProcess::Start(const std::wstring& arguments,
         started = CreateProcessW(exe, &commandLine[0], nullptr, nullptr, TRUE,
                                  CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
                                  nullptr, &startup, &info);
-        if (!started)
+        if (!started) {
             std::fprintf(stderr, "child process: CreateProcess failed (error %lu)\n",
                          GetLastError());
+        }
     }
     if (!started) return false;
     m_process.reset(info.hProcess);
