@@ -16,6 +16,8 @@ import tempfile
 import time
 import unittest
 
+from thread_dump import thread_dump
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("PLOVER_BUILD", os.path.join(ROOT, "build"))
 WINDOWS = os.environ.get("PLOVER_BUILD_WINDOWS", os.path.join(BUILD, "windows"))
@@ -98,12 +100,16 @@ def place(window):
 
 
 def what_shows(client):
-    """The client's windows and what it wrote, for a failure to tell."""
+    """The client's windows and what it wrote, for a failure to tell; for a
+    client still running, also where its threads wait."""
     try:
         windows = [(w["class"], w["title"], w["visible"]) for w in client.top_windows()]
     except Exception as error:  # a client that ended has no windows to read
         windows = repr(error)
-    return "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
+    told = "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
+    if client.process and client.process.poll() is None:
+        told += "; its threads: %s" % thread_dump(client, ClientTestCase.shots)
+    return told
 
 
 def settled_place(locate, timeout=6.0):
@@ -241,7 +247,11 @@ class Client:
             return [line.rstrip("\n") for line in f if line.strip()]
 
     def wait_exit(self, timeout=20):
-        return self.process.wait(timeout=timeout)
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the client still runs after %d s; %s"
+                                 % (timeout, what_shows(self))) from None
 
     def stop(self):
         if self.automation:

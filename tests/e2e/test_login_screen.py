@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, click_at, drag_window, place, wait_for, what_shows,
+                     ClientTestCase, click_at, drag_window, place, screenshot, wait_for, what_shows,
                      xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
@@ -173,23 +173,34 @@ class PictureButtons(ClientTestCase):
 
     def test_taskbar_close_goes_to_the_game_window(self):
         with Client(automation=False) as client:
-            background, _, _ = wait_for_login_screen(client)
-            post(client, background["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
-            confirm_quit(client)
+            wait_for_login_screen(client)
+            close_from_taskbar(client)
             self.assertEqual(client.wait_exit(), 0)
 
 
+def close_from_taskbar(client):
+    """The taskbar's Close on the background, answered OK. A player gets
+    there well after the stack shows; Wine can deliver the stack's placing
+    moves late, and each move raises the followers, so a question raised
+    before then would end up under them."""
+    time.sleep(1.0)
+    post(client, visible_stack(client)[0]["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
+    confirm_quit(client)
+
+
 def confirm_quit(client):
-    """The game window's close question; OK is its default button."""
+    """Answers OK to the game window's close question with a click on the
+    button: a question raised without the player's input (a taskbar close)
+    need not get the keyboard focus under Wine, so a key could go elsewhere."""
     box = wait_for(lambda: next((w for w in client.top_windows(class_name="#32770", visible=True)
                                  if w["title"] == "Ashgrove微端"), None),
                    what="the quit confirmation")
     statics = [w for w in client.children(box["hwnd"]) if w["id"] == 0xFFFF]
     assert statics and statics[0]["title"] == "你确定要退出微端?", statics
-    # A key pressed while Wine is still giving the new box the focus can be
-    # lost; the box stays up until one arrives.
+    IDOK = 1
+    ok = next(w for w in client.children(box["hwnd"]) if w["id"] == IDOK)
     for _ in range(3):
-        xdotool("key", "Return")
+        click_at(ok["x"] + ok["width"] // 2, ok["y"] + ok["height"] // 2)
         try:
             wait_for(lambda: client.process.poll() is not None
                      or not (client.window(box["hwnd"]) or {}).get("visible"),
@@ -197,6 +208,11 @@ def confirm_quit(client):
             return
         except AssertionError:
             pass
+    path = os.path.join(ClientTestCase.shots, "quit-question-kept.png")
+    os.makedirs(ClientTestCase.shots, exist_ok=True)
+    screenshot(path)
+    raise AssertionError("the quit confirmation at %s kept three clicks on OK (screen in %s); %s"
+                         % (place(box), path, what_shows(client)))
 
 
 def post(client, hwnd, message, wparam, lparam):

@@ -18,8 +18,7 @@ import time
 import unittest
 
 from harness import ROOT, WINDOWS, WINEPREFIX, Client, ClientTestCase, client_exe, wait_for
-from test_login_screen import (WM_SYSCOMMAND, SC_CLOSE, confirm_quit, post, visible_stack,
-                               wait_for_login_screen)
+from test_login_screen import close_from_taskbar, visible_stack, wait_for_login_screen
 
 PACKAGE = os.path.join(WINDOWS, "tools", "fake-updater", "AshgroveSetup.exe")
 UPDATE_HOST = os.path.join(ROOT, "tests", "update_host.py")
@@ -110,9 +109,7 @@ class UpdateFlow(ClientTestCase):
         return client
 
     def quit(self, client):
-        background = visible_stack(client)[0]
-        post(client, background["hwnd"], WM_SYSCOMMAND, SC_CLOSE, 0)
-        confirm_quit(client)
+        close_from_taskbar(client)
         self.assertEqual(client.wait_exit(), 0)
 
     def updater_lines(self):
