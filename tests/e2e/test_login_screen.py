@@ -230,26 +230,41 @@ def client_tool():
     return PROBE
 
 
-class AddressPrompts(ClientTestCase):
-    def prompt(self, client, caption):
-        return wait_for(lambda: next((w for w in client.top_windows(class_name="#32770",
-                                                                    visible=True)
-                                      if w["title"] == caption), None), timeout=30,
-                        what="the prompt %r" % caption)
+def wait_for_prompt(client, caption):
+    return wait_for(lambda: next((w for w in client.top_windows(class_name="#32770", visible=True)
+                                  if w["title"] == caption), None), timeout=30,
+                    what="the prompt %r" % caption)
 
+
+def focus_field(client, prompt):
+    """Clicks into the prompt's field, as a player does: a prompt shown
+    without the player's input need not get the keyboard focus under Wine,
+    and keys typed then would go elsewhere."""
+    field = next(w for w in client.children(prompt["hwnd"]) if w["class"] == "Edit")
+    click_at(field["x"] + field["width"] // 2, field["y"] + field["height"] // 2)
+    time.sleep(0.2)
+
+
+def enter_address(client, prompt, text):
+    focus_field(client, prompt)
+    if text:
+        xdotool("type", text)
+    xdotool("key", "Return")
+
+
+class AddressPrompts(ClientTestCase):
     def test_login_prompt_comes_first_and_refuses_an_empty_address(self):
         with Client(variant="prompt-login", automation=False) as client:
-            prompt = self.prompt(client, "登陆链接输入框")
+            prompt = wait_for_prompt(client, "登陆链接输入框")
             self.assertIsNone(visible_stack(client), "no login window before the prompt")
-            xdotool("key", "Return")
+            enter_address(client, prompt, "")
             box = wait_for(lambda: next(iter(message_boxes(client)), None))
             self.assertEqual(box_text(client, box), "不能为空")
             self.shot("prompt-empty")
             xdotool("key", "Return")
             wait_for(lambda: not message_boxes(client))
             self.assertTrue(client.window(prompt["hwnd"])["visible"], "the prompt stays open")
-            xdotool("type", " ")
-            xdotool("key", "Return")
+            enter_address(client, prompt, " ")
             wait_for_login_screen(client)
 
     def test_cancelling_a_prompt_ends_the_process_at_once(self):
@@ -257,18 +272,15 @@ class AddressPrompts(ClientTestCase):
                                  ("prompt-logout", "注销cookie链接输入框")):
             with self.subTest(variant=variant):
                 with Client(variant=variant, automation=False) as client:
-                    self.prompt(client, caption)
+                    focus_field(client, wait_for_prompt(client, caption))
                     xdotool("key", "Escape")
                     self.assertEqual(client.wait_exit(), 0)
 
     def test_both_prompts_in_order_then_the_login_screen(self):
         with Client(variant="prompt-both", automation=False) as client:
-            self.prompt(client, "登陆链接输入框")
-            xdotool("type", "http://127.0.0.1/login")
-            xdotool("key", "Return")
-            self.prompt(client, "注销cookie链接输入框")
-            xdotool("type", "http://127.0.0.1/logout")
-            xdotool("key", "Return")
+            for caption, address in (("登陆链接输入框", "http://127.0.0.1/login"),
+                                     ("注销cookie链接输入框", "http://127.0.0.1/logout")):
+                enter_address(client, wait_for_prompt(client, caption), address)
             wait_for_login_screen(client)
 
 
@@ -330,11 +342,7 @@ class LoginPanels(ClientTestCase):
 
     def test_a_prompted_single_space_is_used_as_the_address(self):
         with Client(variant="prompt-login") as client:
-            wait_for(lambda: any(w["title"] == "登陆链接输入框"
-                                 for w in client.top_windows(class_name="#32770", visible=True)),
-                     timeout=30)
-            xdotool("type", " ")
-            xdotool("key", "Return")
+            enter_address(client, wait_for_prompt(client, "登陆链接输入框"), " ")
             engine = client.automation
             browser = engine.wait_for_browsers(1, timeout=20)[0]
             engine.wait_for_record("load-url", browser)
