@@ -22,6 +22,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 BUILD = os.environ.get("PLOVER_BUILD", os.path.join(ROOT, "build"))
 WINDOWS = os.environ.get("PLOVER_BUILD_WINDOWS", os.path.join(BUILD, "windows"))
 WINEPREFIX = os.environ.get("WINEPREFIX", os.path.join(BUILD, "wineprefix"))
+SHOTS = os.path.join(BUILD, "e2e-screens")
 PROBE = os.path.join(WINDOWS, "tests", "e2e", "probe", "WinProbe.exe")
 
 WS_EX_APPWINDOW = 0x00040000
@@ -94,9 +95,20 @@ def click_at(x, y):
     xdotool("click", 1)
 
 
+def click_centre(window):
+    """A player's click in the middle of a window: a button, a field."""
+    click_at(window["x"] + window["width"] // 2, window["y"] + window["height"] // 2)
+
+
 def place(window):
     """A window's (x, y, width, height)."""
     return (window["x"], window["y"], window["width"], window["height"])
+
+
+def dialog_with_caption(client, caption):
+    """The client's visible dialog or message box with that caption."""
+    return next((w for w in client.top_windows(class_name="#32770", visible=True)
+                 if w["title"] == caption), None)
 
 
 def what_shows(client):
@@ -108,7 +120,7 @@ def what_shows(client):
         windows = repr(error)
     told = "its windows: %s; it said: %s" % (windows, client.log()[-1500:])
     if client.process and client.process.poll() is None:
-        told += "; its threads: %s" % thread_dump(client, ClientTestCase.shots)
+        told += "; its threads: %s" % thread_dump(client, SHOTS)
     return told
 
 
@@ -146,6 +158,14 @@ def drag_window(locate, grab, delta, done=None, attempts=3):
         if done(before, after):
             break
     return before, after
+
+
+def save_shot(name):
+    """The screen now, kept as <name>.png with the test run's screenshots:
+    (screen, path)."""
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "%s.png" % name)
+    return screenshot(path), path
 
 
 def screenshot(path=None):
@@ -341,9 +361,5 @@ class Client:
 class ClientTestCase(unittest.TestCase):
     """Saves a screenshot of a failing test's screen next to the build."""
 
-    shots = os.path.join(BUILD, "e2e-screens")
-
     def shot(self, name):
-        os.makedirs(self.shots, exist_ok=True)
-        path = os.path.join(self.shots, "%s.png" % name)
-        return screenshot(path), path
+        return save_shot(name)

@@ -11,8 +11,9 @@ import os
 import time
 import unittest
 
-from harness import WINEPREFIX, Client, ClientTestCase, click_at, wait_for, xdotool
-from test_game_window import dialog_with_caption, open_game
+from harness import (WINEPREFIX, Client, ClientTestCase, click_at, click_centre,
+                     dialog_with_caption, wait_for, xdotool)
+from test_game_window import open_game
 
 HOT_FILE = os.path.join(WINEPREFIX, "drive_c", "log", "hot.txt")
 HKM_GETHOTKEY = 0x0402
@@ -140,8 +141,7 @@ class BossKeyDialog(BossKeyCase):
                 time.sleep(0.2)
                 xdotool("key", keys)
                 time.sleep(0.2)
-                xdotool("mousemove", ok["x"] + ok["width"] // 2, ok["y"] + ok["height"] // 2)
-                xdotool("click", 1)
+                click_centre(ok)
 
             choose("x")
             refusal = wait_for(lambda: dialog_with_caption(client, "Plover2"),

@@ -7,9 +7,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (Client, ClientTestCase, ROOT, click_at, drag_window, place, wait_for,
-                     xdotool)
-from test_game_window import dialog_with_caption, open_game
+from harness import (Client, ClientTestCase, ROOT, click_at, dialog_with_caption, drag_window,
+                     place, wait_for, xdotool)
+from test_game_window import open_game
 
 WM_NCPAINT = 0x0085
 QUESTION = "Ashgrove微端"

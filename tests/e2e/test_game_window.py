@@ -4,7 +4,7 @@ buttons, the marker cookie of its pages, and the close question."""
 import time
 import unittest
 
-from harness import Client, ClientTestCase, click_at, wait_for, xdotool
+from harness import Client, ClientTestCase, click_at, dialog_with_caption, wait_for, xdotool
 
 CREAM = (224, 222, 182)
 
@@ -19,11 +19,6 @@ def open_game(client, caption="S1"):
                      what="the game window")
     time.sleep(0.5)
     return engine, frame
-
-
-def dialog_with_caption(client, caption):
-    return next((w for w in client.top_windows(class_name="#32770", visible=True)
-                 if w["title"] == caption), None)
 
 
 def choose_from_menu(client, frame, entry):

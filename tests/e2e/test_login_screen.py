@@ -10,8 +10,8 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, click_at, drag_window, place, screenshot, wait_for, what_shows,
-                     xdotool)
+                     ClientTestCase, click_at, click_centre, dialog_with_caption, drag_window,
+                     place, save_shot, wait_for, what_shows, xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
 WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
@@ -192,15 +192,14 @@ def confirm_quit(client):
     """Answers OK to the game window's close question with a click on the
     button: a question raised without the player's input (a taskbar close)
     need not get the keyboard focus under Wine, so a key could go elsewhere."""
-    box = wait_for(lambda: next((w for w in client.top_windows(class_name="#32770", visible=True)
-                                 if w["title"] == "Ashgrove微端"), None),
+    box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"),
                    what="the quit confirmation")
-    statics = [w for w in client.children(box["hwnd"]) if w["id"] == 0xFFFF]
-    assert statics and statics[0]["title"] == "你确定要退出微端?", statics
+    text = box_text(client, box)
+    assert text == "你确定要退出微端?", text
     IDOK = 1
     ok = next(w for w in client.children(box["hwnd"]) if w["id"] == IDOK)
     for _ in range(3):
-        click_at(ok["x"] + ok["width"] // 2, ok["y"] + ok["height"] // 2)
+        click_centre(ok)
         try:
             wait_for(lambda: client.process.poll() is not None
                      or not (client.window(box["hwnd"]) or {}).get("visible"),
@@ -208,9 +207,7 @@ def confirm_quit(client):
             return
         except AssertionError:
             pass
-    path = os.path.join(ClientTestCase.shots, "quit-question-kept.png")
-    os.makedirs(ClientTestCase.shots, exist_ok=True)
-    screenshot(path)
+    _, path = save_shot("quit-question-kept")
     raise AssertionError("the quit confirmation at %s kept three clicks on OK (screen in %s); %s"
                          % (place(box), path, what_shows(client)))
 
@@ -231,8 +228,7 @@ def client_tool():
 
 
 def wait_for_prompt(client, caption):
-    return wait_for(lambda: next((w for w in client.top_windows(class_name="#32770", visible=True)
-                                  if w["title"] == caption), None), timeout=30,
+    return wait_for(lambda: dialog_with_caption(client, caption), timeout=30,
                     what="the prompt %r" % caption)
 
 
@@ -240,8 +236,7 @@ def focus_field(client, prompt):
     """Clicks into the prompt's field, as a player does: a prompt shown
     without the player's input need not get the keyboard focus under Wine,
     and keys typed then would go elsewhere."""
-    field = next(w for w in client.children(prompt["hwnd"]) if w["class"] == "Edit")
-    click_at(field["x"] + field["width"] // 2, field["y"] + field["height"] // 2)
+    click_centre(next(w for w in client.children(prompt["hwnd"]) if w["class"] == "Edit"))
     time.sleep(0.2)
 
 

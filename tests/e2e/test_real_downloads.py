@@ -10,7 +10,7 @@ import os
 import time
 import urllib.request
 
-from harness import WINEPREFIX, click_at, wait_for
+from harness import WINEPREFIX, click_centre, wait_for
 from test_real_pages import RealPagesCase
 
 GUIDE = "ashgrove-guide.txt"
@@ -51,7 +51,7 @@ class RealDownloads(RealPagesCase):
         found = wait_for(lambda: next((w for w in self.client.children(dialog["hwnd"])
                                        if w["id"] == button and w["visible"]), None),
                          what="button %d of the dialog" % button)
-        click_at(found["x"] + found["width"] // 2, found["y"] + found["height"] // 2)
+        click_centre(found)
 
     def test_the_members_corner_lets_the_client_in_with_empty_credentials(self):
         self.click_link("#members")

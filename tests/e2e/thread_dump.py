@@ -23,8 +23,9 @@ def thread_dump(client, folder):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "threads-%s.txt" % client.pid), "w") as f:
         f.write("Backtracing for thread ".join([""] + sections))
-    threads = [(thread_label(section), [frame_name(line) for line in section.splitlines()[2:]
-                                     if FRAME.match(line)]) for section in sections]
+    threads = [(thread_label(section), [frame_name(frame) for frame in
+                                        map(FRAME.match, section.splitlines()[2:]) if frame])
+               for section in sections]
     names = exe_functions(client.exe, {name for _, frames in threads for name in frames})
     return "".join("\n%s: %s" % (thread, " < ".join(names.get(n, n) for n in frames[:14]))
                    for thread, frames in threads)
@@ -39,10 +40,10 @@ def thread_label(section):
 FRAME = re.compile(r"^\s*(?:=>)?\s*\d+\s+(0x[0-9a-f]+)\s+(\S+)")
 
 
-def frame_name(line):
-    """A backtrace line's function, or its bare address when the debugger
+def frame_name(frame):
+    """A backtrace frame's function, or its bare address when the debugger
     knew no name (the client's own code: its symbols are read here)."""
-    address, name = FRAME.match(line).groups()
+    address, name = frame.groups()
     return address if name == "in" else name.split("(")[0]
 
 
