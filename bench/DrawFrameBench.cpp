@@ -1,7 +1,8 @@
-// Cost of painting the game window's frame: one DrawFrame (caption, buttons,
-// label and borders composed off screen, then drawn into the window) at two
-// window sizes, beside a plain BitBlt of a window-sized bitmap into the same
-// window as the floor. The pictures, the layout and the frame resource come
+// Cost of painting the game window's frame at two window sizes, beside a
+// plain BitBlt of a window-sized bitmap into the same window as the floor:
+// a repaint that changes nothing (the composed bands blended again), and one
+// whose caption looks changed (the buttons and label drawn again, as when
+// the pointer moves onto a button). The pictures, the layout and the frame resource come
 // from the shipped executable named on the command line.
 //   DrawFrameBench.exe <Plover2.exe> [repetitions]
 #include "afx/AfxGdiPlus.h"
@@ -25,11 +26,15 @@ void Pump() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-double DrawFrameMillis(CMainFrame& frame, int repetitions) {
+// With `changeLooks`, every repaint shows another label text, so the
+// caption's buttons are drawn again each time.
+double DrawFrameMillis(CMainFrame& frame, int repetitions, bool changeLooks) {
+    const std::u16string labels[] = {u"S1", u"S2"};
     frame.DrawFrame();  // warm: fonts and pictures decoded once
     GdiFlush();
     double start = Now();
     for (int i = 0; i < repetitions; ++i) {
+        if (changeLooks) theApp.m_serverText = labels[i % 2];
         frame.DrawFrame();
         GdiFlush();
     }
@@ -82,16 +87,21 @@ int main(int argc, char** argv) {
     }
     theApp.m_hMainWnd = frame->m_hWnd;
     frame->ShowWindow(SW_SHOWNORMAL);
-    std::printf("%-12s %14s %14s %8s\n", "window", "DrawFrame ms", "BitBlt ms", "ratio");
+    std::printf("%-12s %-16s %14s %14s %8s\n", "window", "repaint", "DrawFrame ms", "BitBlt ms",
+                "ratio");
     const SIZE sizes[] = {{1024, 768}, {1920, 1080}};
     for (SIZE size : sizes) {
         frame->MoveWindow(0, 0, size.cx, size.cy, TRUE);
         Pump();
-        double draw = DrawFrameMillis(*frame, repetitions);
+        double same = DrawFrameMillis(*frame, repetitions, false);
+        double changed = DrawFrameMillis(*frame, repetitions, true);
         double floor = BitBltMillis(frame->m_hWnd, size.cx, size.cy, repetitions);
         char label[32];
         std::snprintf(label, sizeof label, "%ldx%ld", size.cx, size.cy);
-        std::printf("%-12s %14.3f %14.3f %7.1fx\n", label, draw, floor, draw / floor);
+        std::printf("%-12s %-16s %14.3f %14.3f %7.1fx\n", label, "nothing changed", same, floor,
+                    same / floor);
+        std::printf("%-12s %-16s %14.3f %14.3f %7.1fx\n", label, "buttons changed", changed, floor,
+                    changed / floor);
         std::fflush(stdout);
     }
     frame->DestroyWindow();

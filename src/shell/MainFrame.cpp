@@ -12,7 +12,10 @@
 #include "services/UpdateRules.h"
 #include "services/WriteAt.h"
 #include "shell/CaptionLayout.h"
-#include "shell/FrameCanvas.h"
+#include "shell/FramePicture.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kPictureCaptionLeft = 10001;
@@ -32,6 +35,7 @@ int Height(Gdiplus::Bitmap* picture) {
 
 // Windows 7 draws the caption pictures 32.5 pixels high; other systems at
 // their own height.
+constexpr float kWindows7Caption = 32.5f;
 bool AskIsWindows7() {
     OSVERSIONINFOW version = {};
     version.dwOSVersionInfoSize = sizeof(version);
@@ -201,22 +205,35 @@ LRESULT CMainFrame::OnNcLButtonUp(WPARAM, LPARAM) {
 void CMainFrame::DrawFrame() {
     RECT window;
     GetWindowRect(&window);
-    int width = window.right - window.left;
-    int height = window.bottom - window.top;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
     if (width <= 0 || height <= 0) return;
-    // The pieces are composed in a transparent, premultiplied bitmap the
-    // size of the window, then blended onto the window in one step, so
-    // whatever the pieces leave transparent stays as it is on screen.
-    FrameCanvas canvas(width, height);
-    if (!canvas.bitmap) return;
-    {
-        Gdiplus::Graphics graphics(canvas.bitmap.get());
-        DrawBorders(graphics, width, height);
-        DrawCaption(graphics, width);
+    const std::vector<CaptionButtonLook> looks = CurrentButtonLooks(width);
+    const int captionBottom = CaptionBottom(looks);
+    if (!m_picture || !m_picture->Fits(width, height, captionBottom)) {
+        m_picture = std::make_unique<FramePicture>(width, height, captionBottom,
+                                                   Width(Picture(kPictureEdge)),
+                                                   Height(Picture(kPictureBottom)));
+        for (const auto& band : m_picture->Bands()) {
+            if (!band->bitmap) continue;
+            std::unique_ptr<Gdiplus::Graphics> graphics = band->Graphics();
+            DrawBorders(*graphics, width, height);
+            if (band.get() == m_picture->CaptionBand()) DrawCaptionPieces(*graphics, width);
+        }
+        m_picture->KeepBase();
+    }
+    CaptionButtonsKey key = ButtonsKey(looks);
+    if (!m_picture->buttonsDrawn || m_picture->buttons != key) {
+        if (m_picture->buttonsDrawn) m_picture->RestoreCaptionBase();
+        if (FrameCanvas* caption = m_picture->CaptionBand(); caption && caption->bitmap) {
+            DrawCaptionButtons(*caption->Graphics(), looks);
+        }
+        m_picture->buttons = std::move(key);
+        m_picture->buttonsDrawn = true;
     }
     HDC dc = GetWindowDC(m_hWnd);
     if (!dc) return;
-    canvas.BlendOnto(dc);
+    m_picture->BlendOnto(dc);
     ReleaseDC(m_hWnd, dc);
 }
 
@@ -232,17 +249,8 @@ void CMainFrame::DrawBorders(Gdiplus::Graphics& graphics, int width, int height)
     }
 }
 
-void CMainFrame::DrawCaption(Gdiplus::Graphics& graphics, int width) const {
-    int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    CaptionState state;
-    state.mousePressed = GetAsyncKeyState(button) != 0;
-    POINT cursor = CursorInWindow();
-    state.cursorX = cursor.x;
-    state.cursorY = cursor.y;
-    const GameConfig* game = theApp.CurrentGame();
-    if (!game) return;
-
-    float captionHeight = IsWindows7() ? 32.5f : -1.0f;
+void CMainFrame::DrawCaptionPieces(Gdiplus::Graphics& graphics, int width) const {
+    const float captionHeight = IsWindows7() ? kWindows7Caption : -1.0f;
     Gdiplus::Bitmap* left = Picture(kPictureCaptionLeft);
     Gdiplus::Bitmap* middle = Picture(kPictureCaptionMiddle);
     Gdiplus::Bitmap* right = Picture(kPictureCaptionRight);
@@ -251,13 +259,60 @@ void CMainFrame::DrawCaption(Gdiplus::Graphics& graphics, int width) const {
         DrawAt(graphics, middle, x, 0, captionHeight);
     }
     DrawAt(graphics, right, width - Width(right), 0, captionHeight);
+}
 
+std::vector<CaptionButtonLook> CMainFrame::CurrentButtonLooks(int width) const {
+    std::vector<CaptionButtonLook> looks;
+    const GameConfig* game = theApp.CurrentGame();
+    if (!game) return looks;
+    int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    CaptionState state;
+    state.mousePressed = GetAsyncKeyState(button) != 0;
+    POINT cursor = CursorInWindow();
+    state.cursorX = cursor.x;
+    state.cursorY = cursor.y;
     state.activeTitle = ActiveTitle(*this);
     state.maximised = IsZoomed() != FALSE;
     for (const ButtonItem& item : game->gameMain.buttons) {
         CaptionButtonLook look = ChooseButtonLook(item, width, state);
+        if (Picture(look.picture)) looks.push_back(look);  // no picture, no label either
+    }
+    return looks;
+}
+
+// Where the caption's content ends: the caption pictures and every button
+// with its label, whichever reaches lowest.
+int CMainFrame::CaptionBottom(const std::vector<CaptionButtonLook>& looks) const {
+    int bottom = 0;
+    for (int id : {kPictureCaptionLeft, kPictureCaptionMiddle, kPictureCaptionRight}) {
+        bottom = std::max(bottom, Height(Picture(id)));
+    }
+    if (IsWindows7()) bottom = std::max(bottom, static_cast<int>(std::ceil(kWindows7Caption)));
+    for (const CaptionButtonLook& look : looks) {
         Gdiplus::Bitmap* picture = Picture(look.picture);
-        if (!picture) continue;  // no picture, no label either
+        const LayoutRect label = LabelBox(look.rect, Width(picture), Height(picture));
+        bottom = std::max({bottom, look.rect.bottom, look.rect.top + Height(picture),
+                           look.label ? label.bottom : 0});
+    }
+    return bottom;
+}
+
+CaptionButtonsKey CMainFrame::ButtonsKey(const std::vector<CaptionButtonLook>& looks) const {
+    CaptionButtonsKey key;
+    bool labelled = false;
+    for (const CaptionButtonLook& look : looks) {
+        key.looks.insert(key.looks.end(), {look.picture, look.rect.left, look.rect.top,
+                                           look.rect.right, look.rect.bottom, look.label});
+        labelled = labelled || look.label;
+    }
+    if (labelled) key.label = CaptionLabel(theApp.m_serverText);
+    return key;
+}
+
+void CMainFrame::DrawCaptionButtons(Gdiplus::Graphics& graphics,
+                                    const std::vector<CaptionButtonLook>& looks) const {
+    for (const CaptionButtonLook& look : looks) {
+        Gdiplus::Bitmap* picture = Picture(look.picture);
         DrawAt(graphics, picture, look.rect.left, look.rect.top);
         if (!look.label) continue;
         LayoutRect box = LabelBox(look.rect, Width(picture), Height(picture));

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "afx/Afx.h"
+#include "shell/CaptionLayout.h"
+#include "shell/FramePicture.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Posted by the frame to itself when a caption button click completes.
 constexpr UINT WM_CAPTION_ACTION = WM_APP + 3;
@@ -57,7 +60,12 @@ private:
     bool Confirm(UINT textId);
     POINT CursorInWindow() const;
     void DrawBorders(Gdiplus::Graphics& graphics, int width, int height) const;
-    void DrawCaption(Gdiplus::Graphics& graphics, int width) const;
+    void DrawCaptionPieces(Gdiplus::Graphics& graphics, int width) const;
+    std::vector<CaptionButtonLook> CurrentButtonLooks(int width) const;
+    int CaptionBottom(const std::vector<CaptionButtonLook>& looks) const;
+    CaptionButtonsKey ButtonsKey(const std::vector<CaptionButtonLook>& looks) const;
+    void DrawCaptionButtons(Gdiplus::Graphics& graphics,
+                            const std::vector<CaptionButtonLook>& looks) const;
     const Gdiplus::FontFamily* LabelFamily() const;
     // The update flow's steps once a download's range is complete.
     void StartPackageDownload(const CString& manifestFile);
@@ -65,4 +73,5 @@ private:
 
     struct LabelFont;
     mutable std::unique_ptr<LabelFont> m_labelFont;
+    std::unique_ptr<FramePicture> m_picture;
 };
