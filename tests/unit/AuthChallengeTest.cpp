@@ -65,6 +65,25 @@ TEST(AuthChallenge, ReadsWhoAsksAndHow) {
         {{{"source", "Server"}, {"origin", "http://h.test:8x"}}, false, "h.test", 80, "", ""},
         {json::object(), false, "", 80, "", ""},
         {json(), false, "", 0, "", ""},
+        // Fields of another type read as absent: the browser's word is input.
+        {{{"source", 1}, {"origin", "http://h.test"}, {"scheme", "basic"}},
+         false,
+         "h.test",
+         80,
+         "",
+         "basic"},
+        {{{"source", "Server"}, {"origin", json::array({"http://h.test"})}, {"realm", nullptr}},
+         false,
+         "",
+         80,
+         "",
+         ""},
+        {{{"source", "Proxy"}, {"origin", "p.test:3128"}, {"scheme", {{"x", 1}}}, {"realm", 7}},
+         true,
+         "p.test",
+         3128,
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.challenge.dump());

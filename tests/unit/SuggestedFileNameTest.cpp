@@ -47,4 +47,30 @@ TEST(SuggestedFileName, ALongNameIsCutButKeepsItsExtension) {
     EXPECT_EQ(SafeSuggestedFileName(std::u16string(300, u'b')), std::u16string(200, u'b'));
 }
 
+// Where the cut falls decides what is left at the name's end: never a dot or
+// a blank (Windows would drop them and save another name), never half of a
+// character written as a surrogate pair.
+TEST(SuggestedFileName, TheCutLeavesAWholeNameWindowsKeeps) {
+    const std::u16string pair = u"\U0001F600";  // one character, two units
+    const struct {
+        std::u16string suggested;
+        std::u16string name;
+    } cases[] = {
+        {std::u16string(197, u'a') + u" . " + std::u16string(50, u'b'), std::u16string(197, u'a')},
+        {std::u16string(195, u'a') + u" . ." + std::u16string(50, u'b') + u".zip",
+         std::u16string(195, u'a') + u".zip"},
+        {std::u16string(199, u'a') + pair + u"tail", std::u16string(199, u'a')},
+        {std::u16string(195, u'a') + pair + u"tail.exe", std::u16string(195, u'a') + u".exe"},
+        {std::u16string(194, u'a') + pair + u"tail.exe",
+         std::u16string(194, u'a') + pair + u".exe"},
+        {u"a" + std::u16string(250, u'.') + u"x.zip", u"a.zip"},
+        {std::u16string(250, u'.') + u"x.zip", u"download.zip"},
+    };
+    for (const auto& c : cases) {
+        const std::u16string name = SafeSuggestedFileName(c.suggested);
+        EXPECT_EQ(name, c.name);
+        EXPECT_LE(name.size(), 200u);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cef/backend/chromium/AuthChallenge.h"
 
 #include "cef/backend/AsciiCase.h"
+#include "cef/backend/chromium/JsonField.h"
 
 #include <cctype>
 
@@ -50,10 +51,10 @@ void ReadOrigin(const std::string& origin, AuthChallenge& into) {
 AuthChallenge ParseAuthChallenge(const nlohmann::json& challenge) {
     AuthChallenge parsed;
     if (!challenge.is_object()) return parsed;
-    parsed.isProxy = challenge.value("source", "") == "Proxy";
-    parsed.realm = challenge.value("realm", "");
-    parsed.scheme = AsciiLower(challenge.value("scheme", ""));
-    ReadOrigin(challenge.value("origin", ""), parsed);
+    parsed.isProxy = StringField(challenge, "source") == "Proxy";
+    parsed.realm = StringField(challenge, "realm");
+    parsed.scheme = AsciiLower(StringField(challenge, "scheme"));
+    ReadOrigin(StringField(challenge, "origin"), parsed);
     return parsed;
 }
 

@@ -1,5 +1,7 @@
 #include "cef/backend/chromium/CdpSession.h"
 
+#include "cef/backend/chromium/JsonField.h"
+
 #include <utility>
 #include <vector>
 
@@ -7,12 +9,6 @@ namespace cefimpl::chromium {
 namespace {
 
 using nlohmann::json;
-
-// A field of the expected type, or the fallback.
-std::string StringField(const json& object, const char* name) {
-    const auto found = object.find(name);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 CdpResponse ResponseFrom(const json& message) {
     CdpResponse response;

@@ -23,6 +23,27 @@ bool IsDeviceName(const std::u16string& name) {
            stem[3] >= u'1' && stem[3] <= u'9';
 }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Windows drops trailing dots and spaces, which would turn ".." into "".
+void TrimTrailingDotsAndBlanks(std::u16string& name) {
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+}
+
+// At most kMaxLength units, the extension kept: it says what the file is.
+// The cut never splits a surrogate pair nor leaves a name that Windows
+// would shorten.
+std::u16string CutToLength(const std::u16string& name) {
+    const size_t dot = name.rfind(u'.');
+    const std::u16string extension =
+        dot != std::u16string::npos && name.size() - dot <= 16 ? name.substr(dot) : u"";
+    std::u16string stem = name.substr(0, kMaxLength - extension.size());
+    if (!stem.empty() && IsHighSurrogate(stem.back())) stem.pop_back();
+    TrimTrailingDotsAndBlanks(stem);
+    if (stem.empty()) stem = kFallback;
+    return stem + extension;
+}
+
 }  // namespace
 
 std::u16string SafeSuggestedFileName(const std::u16string& suggested) {
@@ -31,21 +52,13 @@ std::u16string SafeSuggestedFileName(const std::u16string& suggested) {
         lastSeparator == std::u16string::npos ? suggested : suggested.substr(lastSeparator + 1);
     std::u16string name;
     for (char16_t c : last) name += IsForbidden(c) ? u'_' : c;
-    // Windows drops trailing dots and spaces, which would turn ".." into "".
-    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+    TrimTrailingDotsAndBlanks(name);
     size_t start = 0;
     while (start < name.size() && name[start] == u' ') ++start;
     name.erase(0, start);
     if (name.empty()) return kFallback;
     if (IsDeviceName(name)) name = u"_" + name;
-    if (name.size() > kMaxLength) {
-        // The extension says what the file is; it stays.
-        const size_t dot = name.rfind(u'.');
-        const std::u16string extension =
-            dot != std::u16string::npos && name.size() - dot <= 16 ? name.substr(dot) : u"";
-        name = name.substr(0, kMaxLength - extension.size()) + extension;
-    }
-    return name;
+    return name.size() > kMaxLength ? CutToLength(name) : name;
 }
 
 }  // namespace cefimpl::chromium
