@@ -6,8 +6,11 @@
 #include "browser/HostMessages.h"
 #include "browser/PopupPolicy.h"
 #include "cef/CefUrl.h"
+#include "layout/TextCodec.h"
 
 #include <shellapi.h>
+
+#include <cstdio>
 
 namespace {
 constexpr wchar_t kClassName[] = L"MiniBrowser";
@@ -39,10 +42,22 @@ void FitBrowserWindow(HWND host, CefRefPtr<CefBrowser> browser) {
     if (batch) EndDeferWindowPos(batch);
 }
 
-bool OpenExternally(const wchar_t* url) {
+ExternalOpen OpenExternally(const wchar_t* url) {
+    if (!IsWebAddress(ToU16(url))) {
+        const std::string line =
+            "popup: refused to hand " + Utf16ToUtf8(ToU16(url)) +
+            " to the shell: only http and https addresses go to the web browser\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return ExternalOpen::kRefused;
+    }
     auto opened = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };
-    if (opened(ShellExecuteW(nullptr, L"Open", url, nullptr, nullptr, SW_SHOWNORMAL))) return true;
-    return opened(ShellExecuteW(nullptr, L"open", L"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED));
+    if (opened(ShellExecuteW(nullptr, L"Open", url, nullptr, nullptr, SW_SHOWNORMAL))) {
+        return ExternalOpen::kOpened;
+    }
+    return opened(ShellExecuteW(nullptr, L"open", L"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED))
+               ? ExternalOpen::kOpened
+               : ExternalOpen::kFailed;
 }
 
 BOOL CMiniBrowser::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -146,7 +161,10 @@ LRESULT CMiniBrowser::OnBrowserBeforePopup(WPARAM wParam, LPARAM lParam) {
             SendGameRequest(CefString(url), CefString(frameName));
             return 1;
         case PopupRoute::kExternal:
-            return OpenExternally(ToWide(decision.resolvedUrl).c_str()) ? 1 : 0;
+            // A refused address opens nowhere, not even in the engine.
+            return OpenExternally(ToWide(decision.resolvedUrl).c_str()) == ExternalOpen::kFailed
+                       ? 0
+                       : 1;
     }
     return 1;
 }

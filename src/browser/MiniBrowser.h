@@ -47,6 +47,8 @@ private:
 void FitBrowserWindow(HWND host, CefRefPtr<CefBrowser> browser);
 // Loads a URL into the browser's main frame and gives it the keyboard focus.
 void LoadInBrowser(CefRefPtr<CefBrowser> browser, const wchar_t* url);
-// Hands a URL to the external browser: the shell's "Open", else Internet
-// Explorer maximised. True when either accepted it.
-bool OpenExternally(const wchar_t* url);
+// Hands a web address to the external browser: the shell's "Open", else
+// Internet Explorer maximised. Any other address is refused and said so on
+// standard error.
+enum class ExternalOpen { kOpened, kFailed, kRefused };
+ExternalOpen OpenExternally(const wchar_t* url);

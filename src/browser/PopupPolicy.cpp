@@ -36,3 +36,12 @@ PopupDecision DecidePopup(bool hasBrowser, const PopupTarget& target,
     }
     return decision;
 }
+
+bool IsWebAddress(const std::u16string& url) {
+    for (const std::u16string prefix : {u"http://", u"https://"}) {
+        if (url.size() > prefix.size() && ContainsNoCase(url.substr(0, prefix.size()), prefix)) {
+            return true;
+        }
+    }
+    return false;
+}

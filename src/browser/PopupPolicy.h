@@ -31,3 +31,8 @@ PopupDecision DecidePopup(bool hasBrowser, const PopupTarget& target,
 // Case-insensitive substring test for ASCII patterns, as the shell's
 // StrStrIW does for them.
 bool ContainsNoCase(const std::u16string& text, const std::u16string& pattern);
+
+// Whether the external web browser may be handed this address: only http and
+// https. The shell would run anything else it is given (a program on a share,
+// a protocol handler), so a page must not choose it.
+bool IsWebAddress(const std::u16string& url);

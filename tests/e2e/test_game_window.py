@@ -103,6 +103,16 @@ class GameWindow(ClientTestCase):
             # either order.
             self.assertCountEqual(client.external_urls(),
                                   ["http://127.0.0.1/oauth", "http://127.0.0.1/game?s=2"])
+            # Anything but a web address would be run by the shell: refused, and said.
+            for url in ("file://server/share/x.exe", "ms-msdt:/id PCWDiagnostic"):
+                engine.request_popup(game, 0, url, "")
+                popup = engine.wait_for_record("popup", game, since=since,
+                                               match=lambda r, u=url: r.fields[0] == u)
+                self.assertEqual(popup.fields[2], "canceled")
+                wait_for(lambda u=url: "refused to hand %s to the shell" % u in client.log(),
+                         what="the refusal of %s on standard error" % url)
+            time.sleep(1.0)
+            self.assertEqual(len(client.external_urls()), 2)
 
             engine.call_function(game, 0, "OpenGameWindow", "S2", "http://127.0.0.1/game?s=2")
             time.sleep(1.0)

@@ -49,4 +49,33 @@ TEST(ContainsNoCase, FoldsAsciiOnly) {
     EXPECT_FALSE(ContainsNoCase(u"oau", u"oauth"));
     EXPECT_FALSE(ContainsNoCase(u"_gam\u00C9", u"_game")) << "no folding beyond ASCII";
 }
+
+// Only web addresses reach the shell; whatever else a page names would be
+// run or handed to a protocol handler.
+TEST(IsWebAddress, OnlyHttpAndHttps) {
+    const struct {
+        const char16_t* url;
+        bool web;
+    } cases[] = {
+        {u"http://127.0.0.1/external", true},
+        {u"HTTPS://portal.test/a?b#c", true},
+        {u"file://server/share/x.exe", false},
+        {u"file:///C:/windows/system32/calc.exe", false},
+        {u"ms-msdt:/id PCWDiagnostic", false},
+        {u"mailto:support@portal.test", false},
+        {u"javascript:alert(1)", false},
+        {u"\\\\server\\share\\x.exe", false},
+        {u"C:\\x.exe", false},
+        {u"127.0.0.1/page.html", false},
+        {u" http://127.0.0.1/", false},
+        {u"http:", false},
+        {u"http://", false},
+        {u"httpx://a", false},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsWebAddress(c.url), c.web)
+            << std::string(c.url, c.url + std::char_traits<char16_t>::length(c.url));
+    }
+}
 }  // namespace
