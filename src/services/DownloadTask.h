@@ -59,6 +59,13 @@ public:
     std::unique_ptr<CHttpConnection> connection;
     std::unique_ptr<CHttpFile> file;
 
+    // Failed requests and reads in a row with no byte received between
+    // them; a read that brings bytes starts the count again.
+    int failures = 0;
+    // Whether the server ever answered a request with headers: a host that
+    // never did was never reachable, which is reported as a failed connection.
+    bool answered = false;
+
     int buffered = 0;
     int position = 0;
     int stepBytes = 0;
