@@ -21,8 +21,8 @@ public:
         PauseRequested = 0x40000,  // a Pause request arrived
         Paused = 0x80000,          // nothing further happens
         StopRequested = 0x100000,  // a Stop request arrived
-        Reconnect = 0x400000,      // a read failed; the next step reconnects
-        Failed = 0x800000,         // reconnecting failed five times
+        Reconnect = 0x400000,      // a request or read failed; the next step reconnects
+        Failed = 0x800000,         // given up after too many failures in a row
     };
 
     // Copies the request's fields and opens the session; the buffer follows
