@@ -57,6 +57,7 @@ struct Sink {
     PackageCheck check;
     LARGE_INTEGER checkStart = {};
     LARGE_INTEGER transferEnd = {};
+    double cpuAtEnd = 0;        // CPU seconds when the transfer ended, before the check
     double checkSeconds = 0;    // range complete to the check's answer
     double uiCheckSeconds = 0;  // of that, on the user-interface thread
     bool accepted = false;
@@ -102,6 +103,7 @@ LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (event.type == kEventFinished || (event.type == kEventConnect && event.code != 200)) {
         sink->finished = true;
         QueryPerformanceCounter(&sink->transferEnd);
+        sink->cpuAtEnd = CpuSeconds();
         // The loop below waits for posted messages only.
         if (sink->checked || !sink->check.Running()) PostQuitMessage(0);
     }
@@ -144,7 +146,7 @@ int RunThread(int port, const wchar_t* path, const wchar_t* output) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     end = sink.transferEnd;
-    Report("thread", sink.written, Seconds(start, end), CpuSeconds() - cpuBefore);
+    Report("thread", sink.written, Seconds(start, end), sink.cpuAtEnd - cpuBefore);
     std::printf("check check_seconds=%.3f ui_check_seconds=%.6f accepted=%d\n", sink.checkSeconds,
                 sink.uiCheckSeconds, sink.accepted ? 1 : 0);
     std::fflush(stdout);
