@@ -1,6 +1,11 @@
 # The two commands a developer needs; everything else lives in tools/ and CMake.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The public key update packages must be signed for (tools/update-sign); the
+# demo portal signs its package with the demo key's private half. An
+# operator builds with their own key; UPDATE_KEY= builds a client that
+# takes unsigned packages.
+UPDATE_KEY ?= $(abspath tools/demo-key/update-public.pem)
 
 .PHONY: run test build setup host windows clean format
 
@@ -23,7 +28,8 @@ host:
 windows:
 	cmake -S . -B $(BUILD)/windows -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DTINYXML_SOURCE_DIR=$(abspath $(BUILD))/deps/tinyxml >/dev/null
+	  -DTINYXML_SOURCE_DIR=$(abspath $(BUILD))/deps/tinyxml \
+	  -DPLOVER_UPDATE_PUBLIC_KEY=$(UPDATE_KEY) >/dev/null
 	cmake --build $(BUILD)/windows -j $(JOBS)
 
 format:

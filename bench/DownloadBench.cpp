@@ -1,12 +1,16 @@
 // Download throughput under Wine (bench/download.py runs it):
 //   DownloadBench.exe thread <port> <object path> <output file>
 //       the client's download thread with the update flow's buffer, each
-//       delivery written at its offset as the game window writes it
+//       delivery written at its offset as the update flow writes it, then
+//       the package's SHA-256 checked as the flow checks it: off the
+//       user-interface thread, whose time for it is reported apart
 //   DownloadBench.exe bare <port> <object path>
 //       a bare WinInet loop of 4096-byte reads: the floor the read size sets
 // Each prints one line: bytes, seconds, CPU seconds and peak memory.
 #include "afx/Afx.h"
 #include "services/HttpDownloadThread.h"
+#include "services/PackageCheck.h"
+#include "services/UpdateFlow.h"
 #include "services/UpdateRules.h"
 #include "services/WriteAt.h"
 
@@ -49,20 +53,59 @@ struct Sink {
     std::wstring file;
     long long written = 0;
     bool finished = false;
+    bool checked = false;
+    PackageCheck check;
+    LARGE_INTEGER checkStart = {};
+    LARGE_INTEGER transferEnd = {};
+    double cpuAtEnd = 0;        // CPU seconds when the transfer ended, before the check
+    double checkSeconds = 0;    // range complete to the check's answer
+    double uiCheckSeconds = 0;  // of that, on the user-interface thread
+    bool accepted = false;
 };
 
+void StartCheck(HWND window, Sink* sink) {
+    QueryPerformanceCounter(&sink->checkStart);
+    PackageCheckJob job;
+    job.path = sink->file;
+    sink->check.Start(std::move(job), window, WM_PACKAGE_CHECKED);
+    LARGE_INTEGER started;
+    QueryPerformanceCounter(&started);
+    sink->uiCheckSeconds += Seconds(sink->checkStart, started);
+}
+
+void CheckDone(Sink* sink) {
+    LARGE_INTEGER arrived;
+    QueryPerformanceCounter(&arrived);
+    const PackageCheckResult result = sink->check.Finish();
+    LARGE_INTEGER finished;
+    QueryPerformanceCounter(&finished);
+    sink->uiCheckSeconds += Seconds(arrived, finished);
+    sink->checkSeconds = Seconds(sink->checkStart, finished);
+    sink->accepted = result.accepted;
+    sink->checked = true;
+}
+
 LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_DOWNLOAD_EVENT) return DefWindowProcW(window, message, wParam, lParam);
     auto* sink = reinterpret_cast<Sink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_PACKAGE_CHECKED) {
+        CheckDone(sink);
+        if (sink->finished) PostQuitMessage(0);
+        return 0;
+    }
+    if (message != WM_DOWNLOAD_EVENT) return DefWindowProcW(window, message, wParam, lParam);
     const auto& event = *reinterpret_cast<const DownloadEvent*>(wParam);
     if ((event.type == kEventBufferFull || event.type == kEventRangeDone) && event.buffered > 0) {
         WriteAt(sink->file.c_str(), event.buffer, static_cast<UINT>(event.buffered),
                 static_cast<LONGLONG>(event.position) - event.buffered);
         sink->written += event.buffered;
     }
+    if (event.type == kEventRangeDone) StartCheck(window, sink);
     if (event.type == kEventFinished || (event.type == kEventConnect && event.code != 200)) {
         sink->finished = true;
-        PostQuitMessage(0);  // the loop below waits for posted messages only
+        QueryPerformanceCounter(&sink->transferEnd);
+        sink->cpuAtEnd = CpuSeconds();
+        // The loop below waits for posted messages only.
+        if (sink->checked || !sink->check.Running()) PostQuitMessage(0);
     }
     return 0;
 }
@@ -102,8 +145,11 @@ int RunThread(int port, const wchar_t* path, const wchar_t* output) {
     PostDownloadRequest(thread->m_nThreadID, std::move(grow));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    QueryPerformanceCounter(&end);
-    Report("thread", sink.written, Seconds(start, end), CpuSeconds() - cpuBefore);
+    end = sink.transferEnd;
+    Report("thread", sink.written, Seconds(start, end), sink.cpuAtEnd - cpuBefore);
+    std::printf("check check_seconds=%.3f ui_check_seconds=%.6f accepted=%d\n", sink.checkSeconds,
+                sink.uiCheckSeconds, sink.accepted ? 1 : 0);
+    std::fflush(stdout);
     return 0;
 }
 

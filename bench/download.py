@@ -4,7 +4,8 @@ through the client's download thread and the update flow's file writes,
 beside (a) a bare WinInet loop under the same Wine reading the same file in
 the same 4096-byte reads, the floor the read size sets, and (b) curl
 fetching it from the same server. Prints both ratios, the client's CPU use
-during the transfer and its peak memory. Run after `make build`:
+during the transfer and its peak memory, and how long the package's SHA-256
+check takes on its own thread and on the user-interface thread. Run after `make build`:
 
     python3 bench/download.py [MiB]
 """
@@ -44,10 +45,10 @@ def bench(*words):
     out = subprocess.run(["wine", os.path.join(WINDOWS, "bench", "DownloadBench.exe")] +
                          [str(w) for w in words], env=wine_env(), capture_output=True, text=True,
                          timeout=900).stdout
-    line = next((l for l in out.splitlines() if "bytes=" in l), None)
-    if not line:
+    lines = [l for l in out.splitlines() if "bytes=" in l or "check_seconds=" in l]
+    if not lines:
         raise SystemExit("DownloadBench printed nothing: %r" % out)
-    return {k: float(v) for k, v in re.findall(r"(\w+)=([\d.]+)", line)}
+    return {k: float(v) for line in lines for k, v in re.findall(r"(\w+)=([\d.]+)", line)}
 
 
 def curl(port):
@@ -87,6 +88,9 @@ def main():
     print("bare WinInet 4096-byte: %6.2f s  %7.1f MiB/s  cpu %.2f s  peak memory %.1f MiB"
           % (bare["seconds"], rate(bare["seconds"]), bare["cpu"], bare["peak_working_set_mib"]))
     print("ratio client / bare loop throughput: %.3f" % (bare["seconds"] / thread["seconds"]))
+    print("package check (SHA-256, BCrypt): %.2f s on its own thread, %.6f s on the UI thread, %s"
+          % (thread["check_seconds"], thread["ui_check_seconds"],
+             "accepted" if thread["accepted"] else "REFUSED"))
     if curl_seconds is not None:
         print("curl:                   %6.2f s  %7.1f MiB/s" % (curl_seconds, rate(curl_seconds)))
         print("ratio client / curl throughput:      %.3f" % (curl_seconds / thread["seconds"]))

@@ -37,6 +37,8 @@ def load_portal():
 
 
 portal = load_portal()
+update_signing = sys.modules["update_signing"]  # loaded by the portal from tools/portal
+DEMO_PUBLIC_KEY = os.path.join(ROOT, "tools", "demo-key", "update-public.pem")
 PACKAGE = bytes((i * 13) & 0xFF for i in range(30000))
 
 
@@ -270,9 +272,16 @@ class UpdateManifest(PortalCase):
                 game = ET.fromstring(body).find("game")
                 self.assertEqual((game.get("major"), game.get("minor")), ("65536", "65536"))
                 items = game.findall("item")
+                signature = items[0].get("signature", "") if items else ""
                 self.assertEqual([i.attrib for i in items],
                                  [{"host": "127.0.0.1", "path": "/update/",
-                                   "file": "AshgroveSetup.exe", "sha256": digest}])
+                                   "file": "AshgroveSetup.exe", "sha256": digest,
+                                   "signature": signature}])
+                # Signed by the demo key for the announced version and digest.
+                self.assertTrue(update_signing.verify(DEMO_PUBLIC_KEY, 65536, 65536, digest,
+                                                      signature))
+                self.assertFalse(update_signing.verify(DEMO_PUBLIC_KEY, 65536, 65537, digest,
+                                                       signature))
 
     def test_a_manifest_resumes_at_the_asked_offset(self):
         whole = self.manifest()

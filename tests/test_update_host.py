@@ -244,6 +244,39 @@ class BodyFaults(HostCase):
             self.assertLess(time.monotonic() - started, 3)
 
 
+class ServersThatDoNotPlayAlong(HostCase):
+    """A server or proxy that drops Range, answers with another part, has
+    trouble of its own, or goes away."""
+
+    def test_ignore_range_sends_the_whole_file_cut_once(self):
+        host = self.host("ignore-range", after=1000)
+        cut = fetch(host.port, rng="bytes=0-")
+        self.assertEqual((cut.status, cut.headers["content-length"], cut.body),
+                         (200, str(SIZE), DATA[:1000]))
+        resumed = fetch(host.port, rng="bytes=1000-")
+        self.assertEqual((resumed.status, resumed.body), (200, DATA))
+        self.assertNotIn("content-range", resumed.headers)
+
+    def test_wrong_range_answers_from_the_first_byte(self):
+        host = self.host("wrong-range")
+        r = fetch(host.port, rng="bytes=1000-")
+        self.assertEqual((r.status, r.headers["content-range"], r.body),
+                         (206, "bytes 0-%d/%d" % (SIZE - 1, SIZE), DATA))
+
+    def test_5xx_answers_503(self):
+        host = self.host("5xx")
+        self.assertEqual(fetch(host.port, rng="bytes=0-").status, 503)
+
+    def test_vanish_resets_mid_body_and_refuses_from_then_on(self):
+        host = self.host("vanish", after=2000)
+        r = fetch(host.port, rng="bytes=0-")
+        self.assertEqual(r.end, "reset")
+        self.assertEqual(r.body, DATA[:len(r.body)])
+        self.assertTrue(host.wait(5))
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", host.port), timeout=2)
+
+
 class Refusing(HostCase):
     def test_refuse_without_times_never_listens(self):
         host = self.host("refuse")

@@ -40,6 +40,15 @@ Faults (N = after, K = times, S = stall seconds):
                         real body, then close
     garbage-length      Content-Length: abc (or --length, e.g. -5) over the
                         real body, then close
+    ignore-range        like a server or proxy that does not do ranges: every
+                        request gets 200 and the whole file; the first K
+                        (default 1) are cut by a clean close after N body
+                        bytes
+    wrong-range         206 for bytes 0- of the file, whatever range was asked
+    5xx                 503 Service Unavailable for the path
+    vanish              the usual headers and N body bytes, then a reset, and
+                        the host is gone: its port refuses every later
+                        connection
 
 Every response closes its connection. Every connection has a timeout, the
 number of connections served at once is bounded, and the host stops by
@@ -71,6 +80,10 @@ FAULTS = (
     "reset",
     "huge-length",
     "garbage-length",
+    "ignore-range",
+    "wrong-range",
+    "5xx",
+    "vanish",
 )
 
 _REASONS = {
@@ -78,6 +91,7 @@ _REASONS = {
     206: "Partial Content",
     400: "Bad Request",
     404: "Not Found",
+    503: "Service Unavailable",
     405: "Method Not Allowed",
     416: "Range Not Satisfiable",
 }
@@ -96,7 +110,7 @@ class UpdateHost:
                  connection_timeout=10.0, on_request=None):
         if fault is not None and fault not in FAULTS:
             raise ValueError("unknown fault %r (known: %s)" % (fault, ", ".join(FAULTS)))
-        if times is None and fault == "close-after":
+        if times is None and fault in ("close-after", "ignore-range"):
             times = 1
         self._port = port
         self.files = dict(files or {})
@@ -121,6 +135,7 @@ class UpdateHost:
         self._sock = None
         self._thread = None
         self._workers = set()
+        self._vanished = False
 
     # -- life cycle ---------------------------------------------------------
 
@@ -276,6 +291,14 @@ class UpdateHost:
         if data is None or fault == "404":
             _send(conn, 404, [], b"not found\n")
             return False
+        if fault == "5xx":
+            _send(conn, 503, [], b"try later\n")
+            return False
+        if data is not None and self.fault == "ignore-range":
+            # Applies to every request; only the first K are cut.
+            chosen = None if chosen != byteranges.UNSATISFIABLE else chosen
+        if data is not None and fault == "wrong-range":
+            chosen = (0, len(data) - 1)
         if record["method"] not in ("GET", "HEAD"):
             _send(conn, 405, [("Allow", "GET, HEAD")], b"")
             return False
@@ -304,6 +327,17 @@ class UpdateHost:
         if fault == "garbage-length":
             _send(conn, status, ranged, payload, length=self.length or "abc")
             return False
+        if fault == "ignore-range" and not head_only:
+            cut = min(self.after, len(body))
+            _send(conn, status, ranged, body[:cut], length=str(len(body)))
+            return False
+        if fault == "vanish" and not head_only:
+            cut = min(self.after, len(body))
+            _send(conn, status, ranged, body[:cut], length=str(len(body)))
+            self._vanish()
+            time.sleep(_RESET_GRACE)
+            _reset(conn)
+            return True
         if fault in ("close-after", "stall", "reset") and not head_only:
             cut = min(self.after, len(body))
             _send(conn, status, ranged, body[:cut], length=str(len(body)))
@@ -319,6 +353,15 @@ class UpdateHost:
             return False
         _send(conn, status, ranged, payload, length=str(len(body)))
         return False
+
+    def _vanish(self):
+        """Stops listening for good; the port stays bound, so it refuses."""
+        with self._lock:
+            self._vanished = True
+        try:
+            self._sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def _fault_applies(self, path, has_body):
         if self.fault is None or self.fault == "refuse":

@@ -6,6 +6,7 @@
 #include "afx/AfxGdiPlus.h"
 #include "cef/CefBase.h"
 #include "layout/LayoutConfig.h"
+#include "services/UpdateFlow.h"
 
 #include <map>
 #include <memory>
@@ -62,28 +63,13 @@ public:
     void ReturnToServerPage();
 
     // ---- Updates -----------------------------------------------------------
-    // Starts a download thread for `path` on `host`; 0 when started, -1 when
-    // the id is running already or the path names no plain local file.
-    int StartDownload(int id, const CString& path, const CString& host, int port, int rangeStart);
     // Asks the current game's update server for the manifest; 1 when the
-    // download started.
+    // download started. The update flow takes it from there.
     int CheckForUpdate();
-    // Parses the downloaded manifest and compares its version with the
-    // executable's; true when no update is needed.
-    BOOL IsUpToDate(const CString& manifestPath);
-    // Starts the updater copy of a complete package; 1 when it went as far
-    // as starting it, 0 when there was nothing to do.
-    int LaunchUpdater();
     void CreateDesktopShortcut();
-    // The temporary directory's file a download of `objectPath` writes; empty
-    // when its decoded name is not a plain file name.
-    static CString DownloadFile(const CString& objectPath);
 
-    std::map<int, CWinThread*> m_downloads;
-    CString m_packagePath;
+    UpdateFlow m_updates;
     int m_updateServerIndex = 0;
-    // The digest the chosen manifest item announced; empty when none.
-    std::u16string m_packageDigest;
 
     LayoutConfig m_layout;
     ULONG_PTR m_gdiplusToken = 0;

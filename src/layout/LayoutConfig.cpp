@@ -236,6 +236,13 @@ bool LayoutConfig::ParseManifest(const char* path) {
     if (path == nullptr || !ReadFileLimited(path, kMaxManifestBytes, &bytes)) {
         return false;
     }
+    return ParseManifestText(bytes);
+}
+
+bool LayoutConfig::ParseManifestText(const std::string& bytes) {
+    if (bytes.size() > kMaxManifestBytes) {
+        return false;
+    }
     TiXmlDocument doc;
     if (!ParseGuarded(NormalizeNewlines(bytes), kMaxManifestBytes, &doc)) {
         return false;
@@ -251,6 +258,7 @@ bool LayoutConfig::ParseManifest(const char* path) {
     ForEachItem(game, [&](const TiXmlElement& item) {
         UpdateServer server = ReadServer(item, std::u16string());
         server.sha256 = TextAttr(item, "sha256");
+        server.signature = TextAttr(item, "signature");
         manifestItems.push_back(std::move(server));
     });
     return true;

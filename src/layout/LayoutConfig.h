@@ -22,6 +22,9 @@ struct UpdateServer {
     // Manifest items only: the package's SHA-256 as the manifest wrote it;
     // empty when it gave none.
     std::u16string sha256 = {};
+    // Manifest items only: the operator's signature of the announced version
+    // and the package's SHA-256, as hex; empty when it gave none.
+    std::u16string signature = {};
 };
 
 struct ImageRef {
@@ -100,6 +103,9 @@ public:
     // page on Windows). False, changing nothing, when it cannot be loaded,
     // is larger than 1 MiB, too deeply nested or not well-formed.
     bool ParseManifest(const char* path);
+    // The same from the file's bytes, for a caller that read it itself (by
+    // a wide path, say).
+    bool ParseManifestText(const std::string& bytes);
 
     // The current game's panel of `function` in window "login" or
     // "gamemain"; null for another window name, no such game or panel.

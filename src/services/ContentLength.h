@@ -23,4 +23,26 @@ std::optional<int32_t> FromHeaders(const std::u16string& rawHeaders);
 // rangeStart + length, or nullopt when the sum leaves 0 ... INT32_MAX.
 std::optional<int32_t> RangeEnd(int32_t rangeStart, int32_t length);
 
+// Where the body of a 200 or 206 answer lies in the file: `first` is the
+// offset of its first byte, `end` one past the last byte to read.
+struct BodySpan {
+    int32_t first;
+    int32_t end;
+};
+
+// The span of the body that answers a request for rangeStart ... rangeEnd
+// (negative: to the end of the file), or nullopt when the answer cannot be
+// placed safely:
+// - neither length header, or an unusable number: nothing says where the
+//   body ends, so no length at all is not taken for an empty file;
+// - 200 is the whole file from its first byte, whatever range was asked (a
+//   server or proxy that ignores Range); a bounded request still stops at
+//   its own end;
+// - 206 with "Content-Range: bytes a-b/T" must start at rangeStart; an open
+//   request must reach the total T, and a Content-Length must be the
+//   part's b - a + 1. A 206 without Content-Range is placed at rangeStart
+//   with its length.
+std::optional<BodySpan> SpanOf(int status, const std::u16string& rawHeaders, int32_t rangeStart,
+                               int32_t rangeEnd);
+
 }  // namespace ContentLength

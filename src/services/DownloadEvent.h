@@ -21,7 +21,7 @@ enum DownloadEventType : int {
     kEventBufferFull = 4,    // deliver the buffer (also held bytes at the end)
     kEventRangeDone = 5,     // the range is complete: deliver the rest
     kEventFinished = 6,      // no paths left; the thread ends
-    kEventReadFailed = 7,    // a read failed, or reconnecting did
+    kEventReadFailed = 7,    // a request or read failed, or the transfer was given up
 };
 
 enum DownloadCode : int {
@@ -32,7 +32,7 @@ enum DownloadCode : int {
     kCodeNoSuchTask = 5003,
     kCodeHasTask = 5006,
     kCodeReadEndedEarly = 0x400000,
-    kCodeReconnectFailed = 0x800000,
+    kCodeReconnectFailed = 0x800000,  // given up after failures in a row
     // Event 2 for a response whose length or range end is out of the 32-bit
     // signed range or unreadable: WinInet's "invalid server response".
     kCodeBadLength = ERROR_HTTP_INVALID_SERVER_RESPONSE,

@@ -16,7 +16,9 @@ std::u16string FromObjectPath(const std::u16string& objectPath);
 // Whether `name` is a plain file name on Windows: not empty, not "." or
 // "..", no path separator, drive colon or other character Windows forbids
 // in names (< > : " / \ | ? *), no control character, and no trailing blank
-// or dot (Windows would strip them and name another file).
+// or dot (Windows would strip them and name another file), and not a name
+// Windows keeps for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with
+// or without an extension, any letter case).
 bool IsSafe(const std::u16string& name);
 
 // FromObjectPath when the result IsSafe, else nullopt.

@@ -21,8 +21,8 @@ public:
         PauseRequested = 0x40000,  // a Pause request arrived
         Paused = 0x80000,          // nothing further happens
         StopRequested = 0x100000,  // a Stop request arrived
-        Reconnect = 0x400000,      // a read failed; the next step reconnects
-        Failed = 0x800000,         // reconnecting failed five times
+        Reconnect = 0x400000,      // a request or read failed; the next step reconnects
+        Failed = 0x800000,         // given up after too many failures in a row
     };
 
     // Copies the request's fields and opens the session; the buffer follows
@@ -58,6 +58,13 @@ public:
     std::unique_ptr<CInternetSession> session;
     std::unique_ptr<CHttpConnection> connection;
     std::unique_ptr<CHttpFile> file;
+
+    // Failed requests and reads in a row with no byte received between
+    // them; a read that brings bytes starts the count again.
+    int failures = 0;
+    // Whether the server ever answered a request with headers: a host that
+    // never did was never reachable, which is reported as a failed connection.
+    bool answered = false;
 
     int buffered = 0;
     int position = 0;

@@ -5,9 +5,20 @@
 #include "services/ContentLength.h"
 #include "services/TransferRules.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kConnectAttempts = 5;
 constexpr DWORD kRetryPauseMillis = 1000;
+// Failed requests or reads in a row (no byte between them) before the
+// transfer is given up; with the pauses between them, a host that stays
+// unreachable is reported within half a minute.
+constexpr int kMaxFailures = 6;
+constexpr int kLongestPauseShift = 3;  // 8 seconds
+// WinInet connects when a request is sent; an unreachable address must not
+// hold each attempt for WinInet's own minute.
+constexpr DWORD kConnectTimeoutMillis = 5000;
+constexpr DWORD kReceiveTimeoutMillis = 15000;
 // Always from the server, and never into WinInet's cache: the bytes go to
 // the caller's file, so a cache entry would only be a second copy of every
 // package on disk.
@@ -85,6 +96,7 @@ void CHttpDownloadThread::Start(const DownloadRequest& request) {
         return;
     }
     m_task = std::make_unique<DownloadTask>(request);
+    SetTimeouts();
     if (m_task->paths.empty()) return;
     const int result = ConnectWithRetries();
     if (ConnectSucceeded(result)) m_task->state |= DownloadTask::Connected;
@@ -155,6 +167,30 @@ int CHttpDownloadThread::ConnectWithRetries() {
     return result;
 }
 
+void CHttpDownloadThread::SetTimeouts() {
+    // Requests and connections take them over from the session.
+    HINTERNET session = *m_task->session;
+    if (!session) return;
+    DWORD connect = kConnectTimeoutMillis;
+    DWORD receive = ReceiveTimeoutMillis();
+    InternetSetOptionW(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof(connect));
+    InternetSetOptionW(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
+}
+
+void CHttpDownloadThread::SetReceiveTimeout() {
+    // Set again on each request before it is sent: Wine applies a receive
+    // timeout to the body's reads only this way, not from the session.
+    DWORD receive = ReceiveTimeoutMillis();
+    InternetSetOptionW(*m_task->file, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
+}
+
+DWORD CHttpDownloadThread::RetryPauseMillis(int failures) const {
+    const int shift = failures <= 1 ? 0 : std::min(failures - 1, kLongestPauseShift);
+    return kRetryPauseMillis << shift;
+}
+
+DWORD CHttpDownloadThread::ReceiveTimeoutMillis() const { return kReceiveTimeoutMillis; }
+
 int CHttpDownloadThread::Connect() {
     if (!m_task) return kCodeNoConnection;
     DownloadTask& task = *m_task;
@@ -175,19 +211,35 @@ int CHttpDownloadThread::Connect() {
 
 BOOL CHttpDownloadThread::ReconnectStep() {
     DownloadTask& task = *m_task;
+    if (task.failures >= kMaxFailures) return GiveUp();
+    Sleep(RetryPauseMillis(task.failures));
     const int result = ConnectWithRetries();
-    if (ConnectSucceeded(result)) {
-        task.state = DownloadTask::Connected;
-        DownloadEvent connected = TaskEvent(kEventConnect, result, false);
-        Send(task.notifyWindow, connected);
-        return TRUE;
-    }
+    if (!ConnectSucceeded(result)) return GiveUp();
+    task.state = DownloadTask::Connected;
+    DownloadEvent connected = TaskEvent(kEventConnect, result, false);
+    Send(task.notifyWindow, connected);
+    return TRUE;
+}
+
+BOOL CHttpDownloadThread::GiveUp() {
+    DownloadTask& task = *m_task;
     task.state = DownloadTask::Failed;
-    DownloadEvent failed = TaskEvent(kEventReadFailed, kCodeReconnectFailed, false);
+    DownloadEvent failed = task.answered ? TaskEvent(kEventReadFailed, kCodeReconnectFailed, false)
+                                         : TaskEvent(kEventConnect, kCodeNoConnection, false);
     Send(task.notifyWindow, failed);
     task.CloseAll();
     EndThread();
     return FALSE;
+}
+
+BOOL CHttpDownloadThread::RequestFailed(int errorCode) {
+    DownloadTask& task = *m_task;
+    ++task.failures;
+    task.CloseFile();
+    DownloadEvent failed = TaskEvent(kEventReadFailed, errorCode, true);
+    Send(task.notifyWindow, failed);
+    task.state = DownloadTask::Reconnect;
+    return TRUE;
 }
 
 BOOL CHttpDownloadThread::RequestStep() {
@@ -217,43 +269,56 @@ BOOL CHttpDownloadThread::RequestStep() {
         const std::wstring range =
             ToWide(TransferRules::RangeHeader(task.rangeStart, task.rangeEnd));
         task.file->AddRequestHeaders(range.c_str(), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+        SetReceiveTimeout();
         task.file->SendRequest();
         DWORD status = 0;
         task.file->QueryInfoStatusCode(status);
         CString headers;
         if (!task.file->QueryInfo(HTTP_QUERY_RAW_HEADERS_CRLF, headers)) {
-            task.CloseAll();
-            return FALSE;
+            return RequestFailed(ERROR_HTTP_INVALID_SERVER_RESPONSE);
         }
-        const bool statusOk = status == kCodeHttpOk || status == kCodeHttpPartial;
-        std::optional<int32_t> end;
-        if (const auto length = ContentLength::FromHeaders(ToU16(headers.Str()))) {
-            end = ContentLength::RangeEnd(task.rangeStart, *length);
-        }
-        if (end) {
-            task.end = *end;
-            task.position = task.rangeStart;
-        }
-        DownloadEvent headersEvent = TaskEvent(kEventHeaders, kCodeOk, true);
-        if (statusOk && end) {
-            task.state = DownloadTask::Receiving;
-        } else {
-            // Like a missing file: the path is dropped and the next one (or
-            // the end) follows. A length that does not fit the 32-bit
-            // offsets would otherwise deliver bytes at wrong places.
-            headersEvent.code = statusOk ? kCodeBadLength : static_cast<int>(status);
-            task.paths.pop_front();
-            if (!end) task.CloseFile();
-        }
-        Send(task.notifyWindow, headersEvent);
-        return TRUE;
+        task.answered = true;
+        return Answered(static_cast<int>(status), headers);
     } catch (CInternetException* error) {
+        // Nothing came back: the host is unreachable, refused or reset the
+        // connection. Like a failed read, this is tried again.
+        const int code = static_cast<int>(error->m_dwError);
         error->Delete();
-        task.CloseAll();
-        return FALSE;
+        return RequestFailed(code);
     } catch (...) {
         return FALSE;
     }
+}
+
+BOOL CHttpDownloadThread::Answered(int status, const CString& headers) {
+    DownloadTask& task = *m_task;
+    const bool statusOk = status == kCodeHttpOk || status == kCodeHttpPartial;
+    std::optional<ContentLength::BodySpan> span;
+    if (statusOk) {
+        span = ContentLength::SpanOf(status, ToU16(headers.Str()), task.rangeStart, task.rangeEnd);
+    }
+    if (span) {
+        // A 200 to a resumed request is the whole file: the transfer starts
+        // again from its first byte, which the window sees in the headers
+        // event's position, rather than appending the file at the offset.
+        task.rangeStart = span->first;
+        task.position = span->first;
+        task.end = span->end;
+    }
+    DownloadEvent headersEvent = TaskEvent(kEventHeaders, kCodeOk, true);
+    if (span) {
+        task.state = DownloadTask::Receiving;
+    } else {
+        // Like a missing file: the path is dropped and the next one (or the
+        // end) follows. A body with no usable length, or one that is not the
+        // part asked for, would otherwise be written at wrong places or
+        // taken for complete.
+        headersEvent.code = statusOk ? kCodeBadLength : status;
+        task.paths.pop_front();
+        task.CloseFile();
+    }
+    Send(task.notifyWindow, headersEvent);
+    return TRUE;
 }
 
 void CHttpDownloadThread::ReadStep() {
@@ -273,7 +338,7 @@ void CHttpDownloadThread::ReadStep() {
         try {
             read = task.file->Read(task.buffer.get() + task.buffered, static_cast<UINT>(count));
         } catch (CInternetException* error) {
-            // The next request starts again at the unchanged range start.
+            // A reset or a stall past the receive timeout.
             errorCode = static_cast<int>(error->m_dwError);
             error->Delete();
             break;
@@ -287,21 +352,24 @@ void CHttpDownloadThread::ReadStep() {
             task.stepBytes = readThisStep;
             continue;
         }
-        // The connection ended before the range did: resume where it broke.
-        Sleep(kRetryPauseMillis);
-        now = GetTickCount();
+        // The connection ended before the range did.
         errorCode = kCodeReadEndedEarly;
-        task.rangeStart = task.position;
-        task.state = (task.state & ~DownloadTask::Connected) | DownloadTask::Reconnect;
         break;
     }
     m_lastTick = now;
+    if (readThisStep > 0) task.failures = 0;
+    if (errorCode) {
+        // Resume where it broke: what arrived is kept, never fetched again.
+        ++task.failures;
+        task.rangeStart = task.position;
+        task.state = DownloadTask::Reconnect;
+    }
     FinishReadStep(errorCode);
 }
 
 void CHttpDownloadThread::FinishReadStep(int errorCode) {
     DownloadTask& task = *m_task;
-    if (errorCode == kCodeReadEndedEarly && task.buffered > 0) {
+    if (errorCode && task.buffered > 0) {
         // The resumed request starts at the current position and empties
         // the buffer; what it holds goes out first, at its own offsets.
         DownloadEvent held = TaskEvent(kEventBufferFull, kCodeOk, true);

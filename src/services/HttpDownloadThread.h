@@ -37,6 +37,12 @@ protected:
     // 500 when not (or without a task). Also 200, doing nothing, while a
     // body is being read or a pause or stop is pending.
     virtual int Connect();
+    // The pause before the next attempt after `failures` failed ones in a
+    // row: 1, 2, 4, then 8 seconds.
+    virtual DWORD RetryPauseMillis(int failures) const;
+    // How long a read waits for the server's next bytes before it fails
+    // (and the transfer resumes where it stopped).
+    virtual DWORD ReceiveTimeoutMillis() const;
 
     void OnDownloadRequest(WPARAM wParam, LPARAM lParam);
 
@@ -54,11 +60,21 @@ private:
     BOOL Step();
     BOOL ReconnectStep();
     BOOL RequestStep();
+    // The response to a request arrived: where its body goes, or why not.
+    BOOL Answered(int status, const CString& headers);
+    void SetTimeouts();
+    void SetReceiveTimeout();
     void ReadStep();
     // Up to five attempts, 1000 ms after each failure; the last result.
     int ConnectWithRetries();
     // The final stage of a read step: deliver or report what it read.
     void FinishReadStep(int errorCode);
+    // A request that could not be sent or answered: reported (event 7 with
+    // the cause) and tried again after a pause.
+    BOOL RequestFailed(int errorCode);
+    // Too many failures in a row: event 1 with code 500 when the host never
+    // answered, else event 7 with code 0x800000; the thread ends.
+    BOOL GiveUp();
     void EndThread();
 
     DownloadEvent TaskEvent(int type, int code, bool withPath) const;

@@ -41,4 +41,47 @@ std::u16string UpdaterCommandLine(uint32_t processId, const std::u16string& pack
     return line;
 }
 
+namespace {
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool IsHexDigest(const std::string& text) { return HexBytes(text, 32).has_value(); }
+
+std::string LowerHex(const uint8_t* bytes, size_t count) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0xF];
+    }
+    return hex;
+}
+
+std::optional<std::vector<uint8_t>> HexBytes(const std::string& hex, size_t count) {
+    if (hex.size() != count * 2) return std::nullopt;
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int high = HexValue(hex[2 * i]);
+        const int low = HexValue(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return bytes;
+}
+
+std::string SignedText(int32_t major, int32_t minor, const std::string& sha256Hex) {
+    std::string digest = sha256Hex;
+    for (char& c : digest) {
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return "ashgrove-update\nmajor=" + std::to_string(major) + "\nminor=" + std::to_string(minor) +
+           "\nsha256=" + digest + "\n";
+}
+
 }  // namespace UpdateRules

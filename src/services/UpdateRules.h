@@ -6,7 +6,9 @@
 #include "layout/LayoutConfig.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace UpdateRules {
 
@@ -42,5 +44,29 @@ std::u16string UpdaterPath(const std::u16string& tempDir, const std::u16string& 
 // characters like text placed in a buffer of `limit` characters.
 std::u16string UpdaterCommandLine(uint32_t processId, const std::u16string& packagePath,
                                   const std::u16string& clientExe, size_t limit = 16384);
+
+// Whether `text` is a digest as a manifest writes it: 64 hex digits, either
+// case.
+bool IsHexDigest(const std::string& text);
+// `bytes` as lower-case hex digits.
+std::string LowerHex(const uint8_t* bytes, size_t count);
+// The `count` bytes that 2 * `count` hex digits (either case) stand for;
+// nullopt for any other text.
+std::optional<std::vector<uint8_t>> HexBytes(const std::string& hex, size_t count);
+
+// What the operator's key signs for one package: the version the manifest
+// announces and the package's SHA-256 together, so a signed older package
+// cannot be announced as a newer version. The tools' signing script writes
+// exactly these bytes:
+// "ashgrove-update\nmajor=<major>\nminor=<minor>\nsha256=<64 lower-case hex>\n",
+// the two numbers in signed decimal as the manifest's attributes are read.
+std::string SignedText(int32_t major, int32_t minor, const std::string& sha256Hex);
+
+// An ECDSA P-256 signature as a manifest item's `signature` attribute
+// carries it: r then s, 32 bytes each, as 128 hex digits.
+constexpr size_t kSignatureBytes = 64;
+// The operator's public key as the client embeds it: the curve point's X
+// then Y, 32 bytes each.
+constexpr size_t kPublicKeyBytes = 64;
 
 }  // namespace UpdateRules

@@ -45,8 +45,9 @@ protected:
     LRESULT OnCaptionAction(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);
-    // Writes the pieces of the update flow's downloads and moves the flow on.
+    // The update flow's download events and package check, handed to it.
     LRESULT OnDownloadEvent(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPackageChecked(WPARAM wParam, LPARAM lParam);
     void OnRefresh();
     void ConfirmSwitchAccount();
     void ConfirmReturnToServer();
@@ -67,9 +68,6 @@ private:
     void DrawCaptionButtons(Gdiplus::Graphics& graphics,
                             const std::vector<CaptionButtonLook>& looks) const;
     const Gdiplus::FontFamily* LabelFamily() const;
-    // The update flow's steps once a download's range is complete.
-    void StartPackageDownload(const CString& manifestFile);
-    void KeepPackage(const CString& packageFile);
 
     struct LabelFont;
     mutable std::unique_ptr<LabelFont> m_labelFont;

@@ -100,4 +100,53 @@ TEST(ContentLength, RangeEndStaysInTheSignedRange) {
             << c.start << " + " << c.length;
     }
 }
+
+// Where an answer's body is placed, for the request it answers.
+struct SpanCase {
+    const char* what;
+    int status;
+    const char16_t* headers;
+    int32_t rangeStart;
+    int32_t rangeEnd;
+    std::optional<ContentLength::BodySpan> span;
+};
+
+const SpanCase kSpanCases[] = {
+    {"200 whole file", 200, u"Content-Length: 500\r\n", 0, -1, ContentLength::BodySpan{0, 500}},
+    {"200 to a resumed range restarts at byte 0", 200, u"Content-Length: 500\r\n", 300, -1,
+     ContentLength::BodySpan{0, 500}},
+    {"200 to a bounded range stops at its end", 200, u"Content-Length: 500\r\n", 0, 99,
+     ContentLength::BodySpan{0, 100}},
+    {"206 open range", 206, u"Content-Range: bytes 300-499/500\r\nContent-Length: 200\r\n", 300, -1,
+     ContentLength::BodySpan{300, 500}},
+    {"206 bounded range", 206, u"Content-Range: bytes 0-99/500\r\nContent-Length: 100\r\n", 0, 99,
+     ContentLength::BodySpan{0, 100}},
+    {"206 with an unknown total", 206, u"Content-Range: bytes 300-499/*\r\n", 300, -1,
+     ContentLength::BodySpan{300, 500}},
+    {"206 without Content-Range", 206, u"Content-Length: 200\r\n", 300, -1,
+     ContentLength::BodySpan{300, 500}},
+    {"no length at all", 200, u"Server: x\r\n", 0, -1, std::nullopt},
+    {"no length on a 206", 206, u"Server: x\r\n", 0, -1, std::nullopt},
+    {"206 from another offset", 206, u"Content-Range: bytes 0-499/500\r\n", 300, -1, std::nullopt},
+    {"206 that stops short of the total", 206, u"Content-Range: bytes 300-399/500\r\n", 300, -1,
+     std::nullopt},
+    {"206 whose length is not the part's", 206,
+     u"Content-Range: bytes 300-499/500\r\nContent-Length: 500\r\n", 300, -1, std::nullopt},
+    {"206 with a last before its first", 206, u"Content-Range: bytes 300-200/500\r\n", 300, -1,
+     std::nullopt},
+    {"206 with a total inside the part", 206, u"Content-Range: bytes 0-499/400\r\n", 0, -1,
+     std::nullopt},
+    {"206 in another unit", 206, u"Content-Range: items 0-4/5\r\n", 0, -1, std::nullopt},
+    {"200 with a length past 32 bits", 200, u"Content-Length: 2147483648\r\n", 0, -1, std::nullopt},
+};
+
+TEST(ContentLength, AnAnswerIsPlacedWhereItsHeadersSayOrNotAtAll) {
+    for (const SpanCase& c : kSpanCases) {
+        const auto span = ContentLength::SpanOf(c.status, c.headers, c.rangeStart, c.rangeEnd);
+        ASSERT_EQ(span.has_value(), c.span.has_value()) << c.what;
+        if (!span) continue;
+        EXPECT_EQ(span->first, c.span->first) << c.what;
+        EXPECT_EQ(span->end, c.span->end) << c.what;
+    }
+}
 }  // namespace

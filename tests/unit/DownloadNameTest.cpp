@@ -52,6 +52,24 @@ TEST(DownloadName, OnlyPlainFileNamesAreSafe) {
         {u"del\x7f", false},
         {u"trailing.", false},
         {u"trailing ", false},
+        // Names Windows keeps for devices, in any case, with any extension.
+        {u"CON", false},
+        {u"con.exe", false},
+        {u"Nul.tar.gz", false},
+        {u"aux", false},
+        {u"PRN.txt", false},
+        {u"COM1", false},
+        {u"com9.exe", false},
+        {u"LPT1.exe", false},
+        {u"lpt9", false},
+        {u"CON .exe", false},
+        {u"COM\u00b9.exe", false},
+        {u"COM0.exe", true},
+        {u"LPT10.exe", true},
+        {u"CONSOLE.exe", true},
+        {u"NULL", true},
+        {u"setup.con", true},
+        {u"my con.exe", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DownloadName::IsSafe(c.name), c.safe) << std::u16string(c.name).size();
@@ -60,8 +78,8 @@ TEST(DownloadName, OnlyPlainFileNamesAreSafe) {
 
 TEST(DownloadName, EncodedSeparatorsAndDotsAreRefusedAfterDecoding) {
     const char16_t* refused[] = {
-        u"/p/..%5Cevil.exe", u"/p/%2E%2E", u"/p/C%3Aevil.exe", u"/p/a%2Fb", u"/p/",
-        u"/p/%0D%0A.exe",    u"/p/%00"};
+        u"/p/..%5Cevil.exe", u"/p/%2E%2E", u"/p/C%3Aevil.exe", u"/p/a%2Fb",   u"/p/",
+        u"/p/%0D%0A.exe",    u"/p/%00",    u"/p/CON",          u"/p/nul.exe", u"/p/COM1%2Eexe"};
     for (const char16_t* path : refused) {
         EXPECT_FALSE(DownloadName::SafeFromObjectPath(path).has_value()) << path[3];
     }

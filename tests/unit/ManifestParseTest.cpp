@@ -215,14 +215,28 @@ TEST_F(ManifestFileTest, ParsingTwiceAppendsTheItemsAgain) {
 }  // namespace
 
 namespace {
-TEST_F(ManifestFileTest, AnItemMayCarryThePackageDigest) {
+TEST_F(ManifestFileTest, AnItemMayCarryThePackageDigestAndSignature) {
     const std::string digest(64, 'a');
-    const std::string path = Write(R"(<config><game><item host="h" sha256=")" + digest +
-                                   R"("/><item host="plain"/></game></config>)");
+    const std::string path =
+        Write(R"(<config><game><item host="h" sha256=")" + digest + R"(" signature="0f1e"/>)" +
+              R"(<item host="plain"/></game></config>)");
     LayoutConfig config;
     ASSERT_TRUE(config.ParseManifest(path.c_str()));
     ASSERT_EQ(config.manifestItems.size(), 2u);
     EXPECT_EQ(config.manifestItems[0].sha256, std::u16string(64, u'a'));
+    EXPECT_EQ(config.manifestItems[0].signature, u"0f1e");
     EXPECT_EQ(config.manifestItems[1].sha256, u"");
+    EXPECT_EQ(config.manifestItems[1].signature, u"");
+}
+
+TEST(ManifestText, TheBytesParseAsTheFileWouldAndTooManyAreRefused) {
+    LayoutConfig config;
+    EXPECT_TRUE(
+        config.ParseManifestText(R"(<config><game major="7"><item host="h"/></game></config>)"));
+    EXPECT_EQ(config.major, 7);
+    EXPECT_EQ(config.manifestItems.size(), 1u);
+    LayoutConfig tooBig;
+    EXPECT_FALSE(tooBig.ParseManifestText(std::string((1u << 20) + 1, ' ')));
+    EXPECT_FALSE(tooBig.ParseManifestText("<config><game>"));
 }
 }  // namespace

@@ -85,4 +85,32 @@ TEST(UpdateRules, TheCommandLineStartsWithABlankAndQuotesBothPaths) {
     const std::u16string longPath(20000, u'x');
     EXPECT_EQ(UpdateRules::UpdaterCommandLine(1, longPath, u"e").size(), 16383u);
 }
+TEST(UpdateRules, DigestsAndSignaturesAreReadAsHexOfTheirExactLength) {
+    EXPECT_TRUE(UpdateRules::IsHexDigest(std::string(64, 'f')));
+    EXPECT_TRUE(UpdateRules::IsHexDigest(std::string(32, 'A') + std::string(32, '0')));
+    EXPECT_FALSE(UpdateRules::IsHexDigest(std::string(63, 'f')));
+    EXPECT_FALSE(UpdateRules::IsHexDigest(std::string(65, 'f')));
+    EXPECT_FALSE(UpdateRules::IsHexDigest(std::string(63, 'f') + "g"));
+    EXPECT_FALSE(UpdateRules::IsHexDigest(""));
+
+    EXPECT_EQ(UpdateRules::HexBytes("00Ff7a", 3), std::vector<uint8_t>({0x00, 0xFF, 0x7A}));
+    EXPECT_FALSE(UpdateRules::HexBytes("00ff7", 3).has_value());
+    EXPECT_FALSE(UpdateRules::HexBytes("00ff7a00", 3).has_value());
+    EXPECT_FALSE(UpdateRules::HexBytes("0 ff7a", 3).has_value());
+    const uint8_t bytes[] = {0x00, 0xAB, 0x10};
+    EXPECT_EQ(UpdateRules::LowerHex(bytes, 3), "00ab10");
+}
+
+TEST(UpdateRules, TheSignedTextBindsTheVersionToTheDigest) {
+    const std::string digest(64, 'A');
+    // The tools' signing script writes these very bytes.
+    EXPECT_EQ(UpdateRules::SignedText(65538, 196612, digest),
+              "ashgrove-update\nmajor=65538\nminor=196612\nsha256=" + std::string(64, 'a') + "\n");
+    EXPECT_EQ(UpdateRules::SignedText(-1, 0, digest).substr(0, 33),
+              "ashgrove-update\nmajor=-1\nminor=0\n");
+    // Another version or digest is another text, so its signature differs.
+    EXPECT_NE(UpdateRules::SignedText(65538, 1, digest), UpdateRules::SignedText(65538, 2, digest));
+    EXPECT_NE(UpdateRules::SignedText(1, 1, digest),
+              UpdateRules::SignedText(1, 1, std::string(64, 'b')));
+}
 }  // namespace

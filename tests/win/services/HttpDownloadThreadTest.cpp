@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 const wchar_t kPackage[] = L"/update/pkg.exe";
@@ -30,6 +31,33 @@ protected:
     }
 };
 IMPLEMENT_DYNCREATE(ScriptedConnectThread, CHttpDownloadThread)
+
+// The real thread with short pauses between attempts and a short receive
+// timeout, so that many failures fit in a test.
+class QuickRetryThread : public CHttpDownloadThread {
+    DECLARE_DYNCREATE(QuickRetryThread)
+
+protected:
+    DWORD RetryPauseMillis(int) const override { return 50; }
+    DWORD ReceiveTimeoutMillis() const override { return 2000; }
+};
+IMPLEMENT_DYNCREATE(QuickRetryThread, CHttpDownloadThread)
+
+// The offsets the requests asked from ("bytes=N-" gives N; -1 otherwise).
+std::vector<int> RangeStarts(const std::vector<std::string>& ranges) {
+    std::vector<int> starts;
+    for (const std::string& range : ranges) {
+        const bool open = range.compare(0, 6, "bytes=") == 0 && range.back() == '-';
+        starts.push_back(open ? std::atoi(range.c_str() + 6) : -1);
+    }
+    return starts;
+}
+
+size_t Count(const std::vector<SeenEvent>& events, int type) {
+    size_t n = 0;
+    for (const SeenEvent& e : events) n += e.type == type;
+    return n;
+}
 
 class DownloadThreadTest : public ::testing::Test {
 protected:
@@ -57,9 +85,10 @@ protected:
 
     // One whole download of `paths` from `host`; the thread must end.
     void Download(UpdateHostProcess& host, std::vector<std::wstring> paths, int bufferSize = 0,
-                  int growTo = 0, int rangeStart = 0, int rangeEnd = -1) {
+                  int growTo = 0, int rangeStart = 0, int rangeEnd = -1,
+                  CRuntimeClass* threadClass = nullptr) {
         ASSERT_NE(host.Port(), 0) << "the update host did not start";
-        DownloadThreadRun run;
+        DownloadThreadRun run(threadClass);
         run.Post(StartRequest(m_recorder.Window(), host.Port(), paths, bufferSize, rangeStart,
                               rangeEnd));
         if (growTo) run.Post(ControlRequest(m_recorder.Window(), kRequestGrowBuffer, kId, growTo));
@@ -227,11 +256,30 @@ TEST_F(DownloadThreadTest, AMissingPathIsDroppedAndTheNextOneFetched) {
     EXPECT_TRUE(m_recorder.Written() == served);
 }
 
-TEST_F(DownloadThreadTest, NotFoundForTheOnlyPathEndsTheThreadAfterEventSix) {
-    UpdateHostProcess host({{"/update/pkg.exe", "x"}}, {"--fault", "404"});
-    Download(host, {kPackage});
+TEST_F(DownloadThreadTest, AnErrorStatusDropsThePathAndTheThreadEndsAfterEventSix) {
+    const struct {
+        const char* fault;
+        int code;
+    } cases[] = {{"404", 404}, {"5xx", 503}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        m_recorder.Clear();
+        UpdateHostProcess host({{"/update/pkg.exe", "x"}}, {"--fault", c.fault});
+        Download(host, {kPackage});
+        EXPECT_EQ(m_recorder.Types(), std::vector<int>({1, 2, 6}));
+        EXPECT_EQ(m_recorder.Events()[1].code, c.code);
+        EXPECT_TRUE(m_recorder.Written().empty());
+        EXPECT_EQ(host.Ranges(), std::vector<std::string>({"bytes=0-"}));
+    }
+}
+
+TEST_F(DownloadThreadTest, APartThatIsNotTheOneAskedForIsRefused) {
+    const std::string served = PatternBytes(50000);
+    UpdateHostProcess host({{"/update/pkg.exe", served}}, {"--fault", "wrong-range"});
+    // Asked from byte 1000, answered with bytes 0- as 206.
+    Download(host, {kPackage}, 0, 0, 1000);
     EXPECT_EQ(m_recorder.Types(), std::vector<int>({1, 2, 6}));
-    EXPECT_EQ(m_recorder.Events()[1].code, 404);
+    EXPECT_EQ(m_recorder.Events()[1].code, kCodeBadLength);
     EXPECT_TRUE(m_recorder.Written().empty());
 }
 
@@ -244,7 +292,8 @@ TEST_F(DownloadThreadTest, LengthsAreTakenFromTheHeadersOrTheAnswerIsRefused) {
         int headersCode;
         bool complete;
     } cases[] = {
-        {"no length header: complete at once", {"--fault", "no-length"}, {1, 2, 5, 6}, 0, false},
+        // Nothing says where the body ends: never taken for an empty file.
+        {"no length header", {"--fault", "no-length"}, {1, 2, 6}, kCodeBadLength, false},
         {"only Content-Range", {"--fault", "content-range-only"}, {}, 0, true},
         {"2 GiB", {"--fault", "huge-length"}, {1, 2, 6}, kCodeBadLength, false},
         {"beyond 64 bits",
@@ -277,9 +326,6 @@ TEST_F(DownloadThreadTest, LengthsAreTakenFromTheHeadersOrTheAnswerIsRefused) {
             EXPECT_TRUE(m_recorder.Written() == served);
         } else {
             EXPECT_TRUE(m_recorder.Written().empty());
-        }
-        if (c.types == std::vector<int>({1, 2, 5, 6})) {
-            EXPECT_EQ(m_recorder.Events()[2].buffered, 0);
         }
     }
 }
@@ -329,6 +375,106 @@ TEST_F(DownloadThreadTest, AnEarlyEndDeliversTheHeldBytesThenAsksForTheRest) {
     EXPECT_EQ(std::vector<int>({events[failed + 1].type, events[failed + 1].code}),
               std::vector<int>({1, 200}));
     EXPECT_TRUE(m_recorder.Written() == served);
+}
+
+TEST_F(DownloadThreadTest, ALinkThatResetsAgainAndAgainResumesFromTheLastByteEachTime) {
+    const std::string served = PatternBytes(350000);
+    // Every request is reset after 100000 bytes of its body.
+    UpdateHostProcess host({{"/update/pkg.exe", served}},
+                           {"--fault", "reset", "--after", "100000"});
+    Download(host, {kPackage}, 0, 0, 0, -1, RUNTIME_CLASS(QuickRetryThread));
+    EXPECT_TRUE(m_recorder.Written() == served);
+    EXPECT_EQ(Tail(m_recorder.Types(), 2), std::vector<int>({5, 6}));
+    const std::vector<int> starts = RangeStarts(host.Ranges());
+    ASSERT_GE(starts.size(), 4u);
+    EXPECT_EQ(starts.front(), 0);
+    for (size_t i = 1; i < starts.size(); ++i) {
+        // Never from the first byte again, never a byte twice.
+        EXPECT_GT(starts[i], starts[i - 1]) << i;
+    }
+    // Each reset was reported with WinInet's cause, the held bytes first.
+    for (const SeenEvent& e : m_recorder.Events()) {
+        if (e.type == kEventReadFailed) {
+            EXPECT_EQ(e.buffered, 0);
+        }
+    }
+    EXPECT_EQ(Count(m_recorder.Events(), kEventReadFailed), starts.size() - 1);
+}
+
+TEST_F(DownloadThreadTest, AStallPastTheReceiveTimeoutResumesWhereItStopped) {
+    const std::string served = PatternBytes(300000);
+    UpdateHostProcess host({{"/update/pkg.exe", served}}, {"--fault", "stall", "--after", "100000",
+                                                           "--stall", "20", "--times", "1"});
+    const DWORD start = GetTickCount();
+    Download(host, {kPackage}, 0, 0, 0, -1, RUNTIME_CLASS(QuickRetryThread));
+    EXPECT_LT(GetTickCount() - start, 15000u) << "the stall was waited out, not timed out";
+    EXPECT_TRUE(m_recorder.Written() == served);
+    // From the last byte that came: WinInet may still hold part of a read
+    // block when the timeout strikes.
+    const std::vector<int> starts = RangeStarts(host.Ranges());
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], 0);
+    EXPECT_GT(starts[1], 100000 - 4096);
+    EXPECT_LE(starts[1], 100000);
+}
+
+TEST_F(DownloadThreadTest, AWholeFileForAResumedRangeStartsTheFileAgainNeverAppends) {
+    const std::string served = PatternBytes(300000);
+    // Like a proxy that drops Range: 200 and the whole file every time; the
+    // first answer is cut after 100000 bytes.
+    UpdateHostProcess host({{"/update/pkg.exe", served}},
+                           {"--fault", "ignore-range", "--after", "100000"});
+    Download(host, {kPackage}, 0, 0, 0, -1, RUNTIME_CLASS(QuickRetryThread));
+    EXPECT_EQ(host.Ranges(), std::vector<std::string>({"bytes=0-", "bytes=100000-"}));
+    EXPECT_EQ(m_recorder.Written().size(), served.size());
+    EXPECT_TRUE(m_recorder.Written() == served);
+    std::vector<int> headerPositions;
+    for (const SeenEvent& e : m_recorder.Events()) {
+        if (e.type == kEventHeaders) {
+            headerPositions.push_back(e.position);
+            EXPECT_EQ(e.end, static_cast<int>(served.size()));
+        }
+    }
+    // The window learns the body starts at byte 0 again.
+    EXPECT_EQ(headerPositions, std::vector<int>({0, 0}));
+    const SeenEvent& done = m_recorder.Events()[m_recorder.Events().size() - 2];
+    EXPECT_EQ(std::vector<int>({done.type, done.position, done.end}),
+              std::vector<int>({5, 300000, 300000}));
+}
+
+TEST_F(DownloadThreadTest, AHostThatVanishesEndsInTheFailureEventWithTheHeldBytesDelivered) {
+    const std::string served = PatternBytes(300000);
+    UpdateHostProcess host({{"/update/pkg.exe", served}},
+                           {"--fault", "vanish", "--after", "100000"});
+    Download(host, {kPackage}, 0, 0, 0, -1, RUNTIME_CLASS(QuickRetryThread));
+    const auto& events = m_recorder.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::vector<int>({events.back().type, events.back().code}),
+              std::vector<int>({kEventReadFailed, 0x800000}));
+    EXPECT_FALSE(m_recorder.Saw(kEventFinished, 0));
+    // Six failures in a row: the reset, then five refused requests.
+    EXPECT_EQ(Count(events, kEventReadFailed), 7u);
+    const std::string& written = m_recorder.Written();
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_TRUE(written == served.substr(0, written.size()));
+    EXPECT_EQ(RangeStarts(host.Ranges()), std::vector<int>({0}));
+}
+
+TEST_F(DownloadThreadTest, AHostThatNeverAnswersEndsInAFailedConnectionWithinAMinute) {
+    // The port is bound but never listens: every connection is refused.
+    UpdateHostProcess host({{"/update/pkg.exe", "x"}}, {"--fault", "refuse"});
+    const DWORD start = GetTickCount();
+    Download(host, {kPackage});
+    EXPECT_LT(GetTickCount() - start, 60000u);
+    const auto types = m_recorder.Types();
+    ASSERT_GE(types.size(), 3u);
+    // WinInet connects only when the request goes out, so the first
+    // connection "succeeds"; each refused request is reported, then the end.
+    EXPECT_EQ(m_recorder.Events().front().code, 200);
+    EXPECT_EQ(Count(m_recorder.Events(), kEventReadFailed), 6u);
+    EXPECT_EQ(std::vector<int>({m_recorder.Events().back().type, m_recorder.Events().back().code}),
+              std::vector<int>({kEventConnect, 500}));
+    EXPECT_FALSE(m_recorder.Saw(kEventFinished, 0));
 }
 
 TEST_F(DownloadThreadTest, PauseAndStopHaltTheTransferForGood) {
