@@ -4,7 +4,8 @@
 
 thread_local CWnd* AfxCreationHook::s_pending = nullptr;
 
-AfxCreationHook::AfxCreationHook(CWnd* object) {
+AfxCreationHook::AfxCreationHook(CWnd* object) : m_object(object) {
+    m_object->m_creating = true;
     s_pending = object;
     m_hook = SetWindowsHookExW(WH_CBT, Proc, nullptr, GetCurrentThreadId());
 }
@@ -12,6 +13,7 @@ AfxCreationHook::AfxCreationHook(CWnd* object) {
 AfxCreationHook::~AfxCreationHook() {
     if (m_hook) UnhookWindowsHookEx(m_hook);
     s_pending = nullptr;
+    m_object->m_creating = false;
 }
 
 LRESULT CALLBACK AfxCreationHook::Proc(int code, WPARAM wParam, LPARAM lParam) {

@@ -60,11 +60,17 @@ static HWND MessageBoxOwner() {
     return main && IsWindowVisible(main) ? main : nullptr;
 }
 
-int AfxMessageBox(LPCWSTR text, UINT type, UINT helpId) {
+int CWinApp::DoMessageBox(LPCWSTR text, UINT type, UINT helpId) {
     (void)helpId;
-    CString caption;
-    if (g_app) caption = g_app->m_appName;
+    CString caption = m_appName;
     if (caption.IsEmpty()) caption.LoadString(AFX_IDS_APP_TITLE);
+    return MessageBoxW(MessageBoxOwner(), text, caption, type);
+}
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT helpId) {
+    if (g_app) return g_app->DoMessageBox(text, type, helpId);
+    CString caption;
+    caption.LoadString(AFX_IDS_APP_TITLE);
     return MessageBoxW(MessageBoxOwner(), text, caption, type);
 }
 

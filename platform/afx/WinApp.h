@@ -22,6 +22,10 @@ public:
     // Called by the entry point before InitInstance.
     void AttachInstance(HINSTANCE instance, LPWSTR commandLine, int showCommand);
     void SetRegistryKey(LPCWSTR key);
+    // Shows AfxMessageBox's box: owned by the active window, else by the
+    // visible main window, captioned with the application's title. An
+    // application that knows better where its boxes belong overrides it.
+    virtual int DoMessageBox(LPCWSTR text, UINT type, UINT helpId);
 
     // ---- Documents ---------------------------------------------------------
     void AddDocTemplate(CDocTemplate* docTemplate);

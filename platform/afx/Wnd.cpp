@@ -163,7 +163,7 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             app->m_hMainWnd = nullptr;
             PostQuitMessage(0);
         }
-        object->PostNcDestroy();
+        if (!object->m_creating) object->PostNcDestroy();
     }
     return result;
 }

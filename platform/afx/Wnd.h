@@ -95,8 +95,12 @@ protected:
     LRESULT Default();
 
     WNDPROC m_pfnSuper = nullptr;
+    // Inside the creation call: a window destroyed now leaves its object to
+    // the creator (see AfxCreationHook).
+    bool m_creating = false;
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend class AfxCreationHook;
 };
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,6 +17,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/LoginWnd.h"
 #include "shell/MainFrame.h"
+#include "shell/PlayerQuestion.h"
 #include "shell/TopWnd.h"
 
 #include <winsock2.h>
@@ -95,24 +96,26 @@ BOOL CPlover2App::InitInstance() {
     m_pDocTemplate = new CMultiDocTemplate(IDR_PLOVER2TYPE, AfxFactory<CPlover2Doc>(),
                                            AfxFactory<CChildFrame>(), AfxFactory<CPlover2View>());
     AddDocTemplate(m_pDocTemplate);
-    if (!CreateMainFrame()) return FALSE;
+    if (!CreateMainFrame()) return WindowsFailed("game");
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
 
     CString title;
     title.LoadString(IDS_GAME_TITLE);
     m_pBackgroundWnd = new CBackgroundWnd;
-    m_pBackgroundWnd->Create(IDD_BACKGROUND, CWnd::FromHandle(m_hMainWnd));
+    if (!m_pBackgroundWnd->Create(IDD_BACKGROUND, CWnd::FromHandle(m_hMainWnd))) {
+        return WindowsFailed("login background");
+    }
     m_pBackgroundWnd->ModifyStyle(0, kBackgroundExtraStyles);
     m_pBackgroundWnd->SetWindowText(title);
 
     if (!HasLoginAndLogoutPanels()) return FALSE;
-    AskMissingAddresses();
+    if (!AskMissingAddresses()) return WindowsFailed("address prompt");
     CreateDesktopShortcut();
 
-    CreateLoginScreen();
+    if (!CreateLoginScreen()) return WindowsFailed("login");
     ShowLoginScreen();
-    if (!ProcessShellCommand(commandLine)) return FALSE;
+    if (!ProcessShellCommand(commandLine)) return WindowsFailed("game panel");
     CheckForUpdate();
     return TRUE;
 }
@@ -171,30 +174,44 @@ bool CPlover2App::HasLoginAndLogoutPanels() {
 }
 
 // Asks for the address of an unconfigured panel; cancelling ends the
-// process at once, without ExitInstance.
+// process at once, without ExitInstance. False when the prompt could not be
+// shown at all.
 template <class Prompt>
-static void AskAddress(WebPanel* panel) {
-    if (!panel || panel->flag != 0) return;
+static bool AskAddress(WebPanel* panel) {
+    if (!panel || panel->flag != 0) return true;
     std::u16string entered;
     {
         Prompt prompt;
-        if (prompt.DoModal() != IDOK) std::exit(0);
+        const INT_PTR answer = prompt.DoModal();
+        if (answer == -1) return false;
+        if (answer != IDOK) std::exit(0);
         entered = ToU16(prompt.m_text.Str());
     }
     panel->url = entered;
     panel->flag = 1;
+    return true;
 }
 
-void CPlover2App::AskMissingAddresses() {
-    AskAddress<CDebugDialog>(FindWeb(u"login", u"login"));
-    AskAddress<CDebugDialog2>(FindWeb(u"gamemain", u"logout"));
+bool CPlover2App::AskMissingAddresses() {
+    return AskAddress<CDebugDialog>(FindWeb(u"login", u"login")) &&
+           AskAddress<CDebugDialog2>(FindWeb(u"gamemain", u"logout"));
 }
 
-void CPlover2App::CreateLoginScreen() {
+bool CPlover2App::CreateLoginScreen() {
     m_pLoginWnd = new CLoginWnd;
-    m_pLoginWnd->Create(IDD_LOGIN, m_pBackgroundWnd);
+    if (!m_pLoginWnd->Create(IDD_LOGIN, m_pBackgroundWnd)) return false;
     m_pTopWnd = new CTopWnd;
-    m_pTopWnd->Create(IDD_TOP, m_pLoginWnd);
+    return m_pTopWnd->Create(IDD_TOP, m_pLoginWnd) != FALSE;
+}
+
+BOOL CPlover2App::WindowsFailed(const char* which) {
+    // Without a display (or with a display driver not ready yet) Wine makes
+    // no window at all, so the sentence goes to standard error first; the
+    // box follows wherever one can still be shown.
+    StderrLine(std::string("Plover2: the ") + which +
+               " window could not be created (is a display available?); the client ends.");
+    AfxMessageBox(IDS_WINDOW_FAILED, MB_OK | MB_ICONSTOP);
+    return FALSE;
 }
 
 void CPlover2App::ShowLoginScreen() {
@@ -232,6 +249,10 @@ int CPlover2App::ExitInstance() {
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
     return 0;
+}
+
+int CPlover2App::DoMessageBox(LPCWSTR text, UINT type, UINT) {
+    return PlayerQuestion::Ask(text, m_appName, type);
 }
 
 void CPlover2App::OnAppAbout() {

@@ -36,6 +36,9 @@ public:
     BOOL InitInstance() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     int ExitInstance() override;
+    // Every framework message box is put to the player on the screen they
+    // are on, above the windows it is about.
+    int DoMessageBox(LPCWSTR text, UINT type, UINT helpId) override;
 
     // ---- Resources ---------------------------------------------------------
     // The layout description into m_layout, then every embedded picture into
@@ -91,9 +94,12 @@ private:
     void StartEngine();
     bool StartPlatformServices();
     bool CreateMainFrame();
-    void AskMissingAddresses();
+    bool AskMissingAddresses();
     bool HasLoginAndLogoutPanels();
-    void CreateLoginScreen();
+    bool CreateLoginScreen();
+    // Says on standard error and in a box that a start-up window could not
+    // be made; FALSE, for InitInstance to fail with.
+    static BOOL WindowsFailed(const char* which);
     void ShowLoginScreen();
     void HideLoginScreen();
     // The first document named `name` (letter case ignored), naming an

@@ -5,16 +5,25 @@
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
 #include "res/resource.h"
+#include "shell/LoginWnd.h"
+#include "shell/TopWnd.h"
 
 #include <algorithm>
 
-BEGIN_MESSAGE_MAP(CBackgroundWnd, CDialog)
+namespace {
+// Posted to itself: the upper windows go back above it.
+constexpr UINT kRaiseUpperWindows = WM_APP + 0x40;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CBackgroundWnd, CLoginStackWnd)
 ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
-ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+ON_MESSAGE(WM_SIZE, OnSize)
+ON_MESSAGE(kRaiseUpperWindows, OnRaiseUpperWindows)
+ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
 END_MESSAGE_MAP()
 
 BOOL CBackgroundWnd::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CLoginStackWnd::OnInitDialog();
     HICON icon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     SetIcon(icon, TRUE);
     SetIcon(icon, FALSE);
@@ -94,11 +103,54 @@ void CBackgroundWnd::DrawSprites(void* bits, SIZE size) const {
 
 LRESULT CBackgroundWnd::OnNcHitTest(WPARAM, LPARAM) { return HTCAPTION; }
 
-LRESULT CBackgroundWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
-    // The taskbar's close asks the game window, which confirms before quitting.
-    if ((wParam & 0xFFFF) == SC_CLOSE) {
-        ::PostMessageW(::GetWindow(m_hWnd, GW_OWNER), WM_CLOSE, 0, lParam);
-        return 0;
+LRESULT CBackgroundWnd::OnSize(WPARAM wParam, LPARAM) {
+    LRESULT result = Default();
+    if (wParam == SIZE_MINIMIZED) {
+        ShowUpperWindows(false);
+    } else if (m_upperWindowsHidden) {
+        ShowUpperWindows(true);
+        // The restore activates the background after this; under Wine that
+        // lifts it over the upper windows, which go back above it then.
+        PostMessage(kRaiseUpperWindows);
     }
+    return result;
+}
+
+LRESULT CBackgroundWnd::OnNcLButtonDown(WPARAM wParam, LPARAM lParam) {
+    // The drag without the activation the system would give first: under
+    // Wine, activating the background lifts it over the login page and the
+    // buttons, and the stack no longer looks or clicks as one.
+    if (wParam == HTCAPTION) return SendMessage(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
     return Default();
+}
+
+void CBackgroundWnd::RaiseUpperWindows() {
+    // Wine lifts a window over the others on the screen when it shows it as
+    // the first visible window, not when it raises one that is first already;
+    // so both are hidden, then shown again in order.
+    CWnd* upper[] = {theApp.m_pLoginWnd, theApp.m_pTopWnd};
+    for (CWnd* window : upper) {
+        if (!window || !window->m_hWnd || !window->IsWindowVisible()) return;
+    }
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    upper[1]->SetWindowPos(nullptr, 0, 0, 0, 0, keep | SWP_HIDEWINDOW);
+    upper[0]->SetWindowPos(nullptr, 0, 0, 0, 0, keep | SWP_HIDEWINDOW);
+    upper[0]->SetWindowPos(nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW);
+    upper[1]->SetWindowPos(nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW);
+}
+
+LRESULT CBackgroundWnd::OnRaiseUpperWindows(WPARAM, LPARAM) {
+    if (!m_upperWindowsHidden) RaiseUpperWindows();
+    return 0;
+}
+
+void CBackgroundWnd::ShowUpperWindows(bool show) {
+    // Windows hides a minimised window's owned windows and shows them again
+    // on restore; Wine leaves them on the desktop. Doing it here gives the
+    // same on both; on Windows it only repeats what the system did.
+    m_upperWindowsHidden = !show;
+    for (CWnd* window :
+         {static_cast<CWnd*>(theApp.m_pLoginWnd), static_cast<CWnd*>(theApp.m_pTopWnd)}) {
+        if (window && window->m_hWnd) window->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    }
 }

@@ -69,6 +69,13 @@ PressResult OnCaptionPress(const std::vector<ButtonItem>& buttons, int32_t windo
     return result;
 }
 
+PressResult OnCaptionDoubleClick(const std::vector<ButtonItem>& buttons, int32_t windowWidth,
+                                 int32_t x, int32_t y, int32_t pressedAction) {
+    PressResult result = OnCaptionPress(buttons, windowWidth, x, y, pressedAction);
+    if (result.consumed) result.pressedAction = 0;
+    return result;
+}
+
 int32_t OnCaptionRelease(const std::vector<ButtonItem>& buttons, int32_t windowWidth, int32_t x,
                          int32_t y, int32_t pressedAction) {
     const int32_t action = ActionAt(buttons, windowWidth, x, y);

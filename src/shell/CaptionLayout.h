@@ -52,6 +52,14 @@ struct PressResult {
 PressResult OnCaptionPress(const std::vector<ButtonItem>& buttons, int32_t windowWidth, int32_t x,
                            int32_t y, int32_t pressedAction);
 
+// The second press of a double-click at window point (x, y). On a button it
+// is consumed and forgets the pressed action: the first click of the pair
+// has run the button's action already, so the release that follows runs
+// nothing (a double-click does what one click does). Beside every button it
+// is left to the system (maximise or restore on the bare caption).
+PressResult OnCaptionDoubleClick(const std::vector<ButtonItem>& buttons, int32_t windowWidth,
+                                 int32_t x, int32_t y, int32_t pressedAction);
+
 // A left release at window point (x, y): the action to post when press and
 // release landed on buttons with the same action, otherwise 0 (nothing).
 int32_t OnCaptionRelease(const std::vector<ButtonItem>& buttons, int32_t windowWidth, int32_t x,

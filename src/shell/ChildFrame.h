@@ -1,5 +1,6 @@
 // A document window of the game window: always maximised inside the frame,
-// and never bringing the frame's menu bar back.
+// never bringing the frame's menu bar back, and never closed on its own (a
+// panel lives as long as the game window).
 #pragma once
 
 #include "afx/Afx.h"
@@ -11,5 +12,6 @@ public:
 
 protected:
     LRESULT OnMdiActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

@@ -25,19 +25,19 @@ void MakeColourKeyed(CWnd& window) {
     SetLayeredWindowAttributes(window.m_hWnd, GetSysColor(COLOR_BTNFACE), 0, LWA_COLORKEY);
 }
 
-BEGIN_MESSAGE_MAP(CLoginWnd, CDialog)
+BEGIN_MESSAGE_MAP(CLoginWnd, CLoginStackWnd)
 ON_MESSAGE(WM_OPEN_GAME, OnOpenGame)
 ON_MESSAGE(WM_TIMER, OnTimer)
 ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
 ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
 END_MESSAGE_MAP()
 
-CLoginWnd::CLoginWnd() : CDialog(IDD_LOGIN) {}
+CLoginWnd::CLoginWnd() : CLoginStackWnd(IDD_LOGIN) {}
 
 CLoginWnd::~CLoginWnd() { DestroyPanels(); }
 
 BOOL CLoginWnd::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CLoginStackWnd::OnInitDialog();
     g_backgroundFollower.Install(::GetWindow(m_hWnd, GW_OWNER), m_hWnd, FollowBackgroundProc);
     SetTimer(kConnectivityTimer, 2000);
     MakeColourKeyed(*this);

@@ -3,7 +3,7 @@
 // hands the page's game request to the application.
 #pragma once
 
-#include "afx/Afx.h"
+#include "shell/LoginStackWnd.h"
 #include "layout/LayoutConfig.h"
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct LoginPanel {
     std::unique_ptr<CMiniBrowser> host;
 };
 
-class CLoginWnd : public CDialog {
+class CLoginWnd : public CLoginStackWnd {
 public:
     CLoginWnd();
     ~CLoginWnd() override;

@@ -8,8 +8,10 @@
 #include "services/DownloadEvent.h"
 #include "services/UpdateFlow.h"
 #include "services/Hotdialog.h"
+#include "services/Hotkey.h"
 #include "shell/CaptionLayout.h"
 #include "shell/FramePicture.h"
+#include "shell/PlayerQuestion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +101,7 @@ ON_MESSAGE(WM_ACTIVATE, OnActivate)
 ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
 ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
 ON_MESSAGE(WM_NCLBUTTONUP, OnNcLButtonUp)
+ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
 ON_MESSAGE(WM_CAPTION_ACTION, OnCaptionAction)
 ON_MESSAGE(WM_TIMER, OnTimer)
 ON_MESSAGE(WM_CLOSE, OnClose)
@@ -117,6 +120,11 @@ LRESULT CMainFrame::OnCreate(WPARAM wParam, LPARAM lParam) {
     ModifyStyle(WS_CAPTION, 0);
     OnUpdateFrameTitle(TRUE);
     return 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+    if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+    return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 
 void CMainFrame::OnUpdateFrameTitle(BOOL) {
@@ -182,6 +190,18 @@ LRESULT CMainFrame::OnNcLButtonDown(WPARAM, LPARAM) {
     POINT at = CursorInWindow();
     PressResult press = OnCaptionPress(game->gameMain.buttons, window.right - window.left, at.x,
                                        at.y, m_pressedAction);
+    m_pressedAction = press.pressedAction;
+    return press.consumed ? 0 : Default();
+}
+
+LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM, LPARAM) {
+    const GameConfig* game = theApp.CurrentGame();
+    if (!game) return Default();
+    RECT window;
+    GetWindowRect(&window);
+    POINT at = CursorInWindow();
+    PressResult press = OnCaptionDoubleClick(game->gameMain.buttons, window.right - window.left,
+                                             at.x, at.y, m_pressedAction);
     m_pressedAction = press.pressedAction;
     return press.consumed ? 0 : Default();
 }
@@ -419,7 +439,7 @@ bool CMainFrame::Confirm(UINT textId) {
     caption.LoadString(IDS_CONFIRM_CAPTION);
     text.LoadString(textId);
     SetWindowText(caption);
-    return MessageBoxW(m_hWnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    return PlayerQuestion::Ask(text, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
 void CMainFrame::ConfirmSwitchAccount() {
@@ -449,13 +469,17 @@ LRESULT CMainFrame::OnTimer(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnClose(WPARAM, LPARAM) {
+    if (m_quitQuestionOpen) return 0;
     CString caption, text;
     caption.LoadString(IDS_CONFIRM_CAPTION);
     text.LoadString(IDS_CONFIRM_QUIT);
     SetWindowText(caption);
     // Released before the question, also when the player then cancels.
-    UnregisterHotKey(m_hWnd, GlobalAddAtomA("hotkey") - 0xC000);
-    if (MessageBoxW(m_hWnd, text, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
+    UnregisterHotKey(m_hWnd, bossKeyId);
+    m_quitQuestionOpen = true;
+    const int answer = PlayerQuestion::Ask(text, caption, MB_OKCANCEL | MB_ICONQUESTION);
+    m_quitQuestionOpen = false;
+    if (answer != IDOK) return 0;
     ShowWindow(SW_HIDE);
     return CFrameWnd::OnClose(0, 0);
 }

@@ -29,6 +29,9 @@ public:
     void OnUpdateFrameTitle(BOOL addToTitle) override;
     // Paints edges, caption bar and caption buttons over the whole window.
     void DrawFrame();
+    // The game window's keys (F5) work in the game window only: keys typed
+    // on the login screen or in a dialog go where they were typed.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     int32_t m_pressedAction = 0;
 
@@ -42,6 +45,7 @@ protected:
     LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
     LRESULT OnNcLButtonDown(WPARAM wParam, LPARAM lParam);
     LRESULT OnNcLButtonUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNcLButtonDblClk(WPARAM wParam, LPARAM lParam);
     LRESULT OnCaptionAction(WPARAM wParam, LPARAM lParam);
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);
@@ -72,4 +76,7 @@ private:
     struct LabelFont;
     mutable std::unique_ptr<LabelFont> m_labelFont;
     std::unique_ptr<FramePicture> m_picture;
+    // The quit question is open: a second close request (a double-click, the
+    // taskbar) is the same question, not one more.
+    bool m_quitQuestionOpen = false;
 };

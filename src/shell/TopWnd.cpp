@@ -17,17 +17,17 @@ LRESULT CALLBACK FollowLoginProc(HWND window, UINT message, WPARAM wParam, LPARA
 constexpr UINT kButtonCommandBase = 0x8000;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CTopWnd, CDialog)
+BEGIN_MESSAGE_MAP(CTopWnd, CLoginStackWnd)
 ON_COMMAND(kButtonCommandBase + kActionMinimize, OnMinimize)
 ON_COMMAND(kButtonCommandBase + kActionClose, OnClose)
 END_MESSAGE_MAP()
 
-CTopWnd::CTopWnd() : CDialog(IDD_TOP) {}
+CTopWnd::CTopWnd() : CLoginStackWnd(IDD_TOP) {}
 
 CTopWnd::~CTopWnd() { DestroyButtons(); }
 
 BOOL CTopWnd::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CLoginStackWnd::OnInitDialog();
     g_loginFollower.Install(::GetWindow(m_hWnd, GW_OWNER), m_hWnd, FollowLoginProc);
     MakeColourKeyed(*this);
     RebuildButtons();

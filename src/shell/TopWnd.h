@@ -2,7 +2,7 @@
 // buttons (minimise and close).
 #pragma once
 
-#include "afx/Afx.h"
+#include "shell/LoginStackWnd.h"
 #include "layout/LayoutConfig.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ struct LoginButton {
     std::unique_ptr<CImageButton> button;
 };
 
-class CTopWnd : public CDialog {
+class CTopWnd : public CLoginStackWnd {
 public:
     CTopWnd();
     ~CTopWnd() override;

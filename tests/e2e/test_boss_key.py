@@ -8,12 +8,14 @@ keyboard focus; once the game window is hidden, the probe's own holder
 window takes the focus for the next press."""
 
 import os
+import subprocess
 import time
 import unittest
 
-from harness import (WINEPREFIX, Client, ClientTestCase, click_at, click_centre,
+from harness import (PROBE, WINEPREFIX, Client, ClientTestCase, click_at, click_centre,
                      dialog_with_caption, wait_for, xdotool)
 from test_game_window import open_game
+from test_login_screen import wait_for_login_screen
 
 HOT_FILE = os.path.join(WINEPREFIX, "drive_c", "log", "hot.txt")
 HKM_GETHOTKEY = 0x0402
@@ -105,6 +107,34 @@ class SavedKey(BossKeyCase):
             wait_for(lambda: not dialog_with_caption(client, "Ashgrove微端"))
             press("ctrl+alt+z")
             self.assertTrue(self.frame_visible(client))
+
+
+def atom_references(client, name="hotkey"):
+    """The references the window station holds on a global atom, drained."""
+    out = subprocess.run(["wine", PROBE, "atom", name], env=client.env, capture_output=True,
+                         check=True, timeout=60).stdout
+    return int(out.split()[-1])
+
+
+class BossKeyId(BossKeyCase):
+    def test_close_questions_release_the_key_by_its_id_and_take_no_atom(self):
+        saved(b"1626\r\n")
+        with Client(automation=False) as client:
+            stack = wait_for_login_screen(client)
+            time.sleep(1.5)
+            # What start-up took (the client's id, its engine processes' own).
+            atom_references(client)
+            background = stack[0]
+            for _ in range(3):
+                click_at(background["client_x"] + 972, background["client_y"] + 80)
+                box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"),
+                               what="the quit question")
+                self.shot("boss-key-close-question")
+                cancel = next(w for w in client.children(box["hwnd"]) if w["id"] == 2)
+                click_centre(cancel)
+                wait_for(lambda: not dialog_with_caption(client, "Ashgrove微端"),
+                         what="the question answered")
+            self.assertEqual(atom_references(client), 0)
 
 
 class BossKeyDialog(BossKeyCase):

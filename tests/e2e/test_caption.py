@@ -144,6 +144,38 @@ class CaptionButtonGeometry(ClientTestCase):
             wait_for(lambda: client.window(frame["hwnd"])["iconic"], what="the minimised frame")
 
 
+class CaptionDoubleClicks(ClientTestCase):
+    def double_click(self, x, y):
+        xdotool("mousemove", *at(x, y))
+        time.sleep(0.2)
+        xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(1.0)
+
+    def test_a_double_click_on_a_button_is_one_click_and_the_bare_caption_maximises(self):
+        with Client() as client:
+            _, frame = open_game(client)
+            restore_at(client, frame)
+            # The game tab: its panel shows, and the frame neither maximises
+            # nor moves.
+            self.double_click(8 + 20, 7 + 8)
+            self.shot("caption-double-click-tab")
+            now = client.window(frame["hwnd"])
+            self.assertFalse(now["zoomed"])
+            self.assertEqual(place(now), ORIGIN + SIZE)
+            # The close button asks once.
+            self.double_click(1009, 14)
+            wait_for(lambda: dialog_with_caption(client, QUESTION), what="the quit question")
+            time.sleep(1.0)
+            self.assertEqual(len([w for w in client.top_windows(class_name="#32770", visible=True)
+                                  if w["title"] == QUESTION]), 1)
+            cancel_question(client)
+            time.sleep(1.5)
+            self.assertIsNone(dialog_with_caption(client, QUESTION), "no second question")
+            # The bare caption keeps the system's maximise.
+            self.double_click(700, 14)
+            wait_for(lambda: client.window(frame["hwnd"])["zoomed"], what="the maximised frame")
+
+
 class FrameEdges(ClientTestCase):
     def test_frame_cannot_be_sized_below_its_minimum(self):
         with Client() as client:
@@ -309,6 +341,35 @@ class PanelsAndReload(ClientTestCase):
                 client.end_holder(holder)
             engine.wait_for_record("reload-ignore-cache", bbs, since=since)
             self.assertIn((bbs, "http://127.0.0.1/game"), self.loads_since(engine, since))
+
+
+class FrameKeys(ClientTestCase):
+    def test_ctrl_n_ctrl_o_and_ctrl_f4_neither_add_nor_close_a_panel_nor_open_a_dialog(self):
+        with Client() as client:
+            engine, frame = open_game(client)
+            mdi = next(w for w in client.windows() if w["class"] == "MDIClient")
+            panels = [w["hwnd"] for w in client.children(mdi["hwnd"])]
+            # As for F5: the frame has the keyboard once the player comes
+            # back to it from another window.
+            holder = client.holder()
+            try:
+                xdotool("mousemove", 1160, 960)
+                xdotool("click", 1)
+                time.sleep(0.3)
+                click_at(frame["x"] + 600, max(frame["y"], 0) + 14)
+                time.sleep(0.5)
+                for keys in ("ctrl+n", "ctrl+o", "ctrl+F4"):
+                    xdotool("key", keys)
+                    time.sleep(1.0)
+                # The keys reach the frame: F5 still reloads.
+                since, _ = engine.records()
+                xdotool("key", "F5")
+            finally:
+                client.end_holder(holder)
+            engine.wait_for_record("reload-ignore-cache", since=since)
+            self.shot("frame-keys")
+            self.assertEqual([w["hwnd"] for w in client.children(mdi["hwnd"])], panels)
+            self.assertEqual(client.top_windows(class_name="#32770", visible=True), [])
 
 
 if __name__ == "__main__":

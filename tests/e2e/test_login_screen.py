@@ -10,8 +10,8 @@ import time
 import unittest
 
 from harness import (BUILD, ROOT, WINEPREFIX, WS_EX_APPWINDOW, WS_EX_LAYERED, Client,
-                     ClientTestCase, click_at, click_centre, dialog_with_caption, drag_window,
-                     place, save_shot, wait_for, what_shows, xdotool)
+                     ClientTestCase, click_at, click_centre, client_exe, dialog_with_caption,
+                     drag_window, place, save_shot, wait_for, what_shows, wine_env, xdotool)
 
 LOGIN_W, LOGIN_H = 1105, 600
 WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
@@ -157,11 +157,9 @@ class PictureButtons(ClientTestCase):
                 visible_stack(client)), what="the restored stack")
             self.assertEqual((restored[1]["x"], restored[1]["y"]),
                              (restored[0]["client_x"], restored[0]["client_y"]))
-            if minimised[1]["visible"] or minimised[2]["visible"]:
-                # Windows hides owned windows with their minimised owner; Wine 8
-                # leaves them on screen. The client relies on the platform here.
-                self.skipTest("platform gap: Wine kept the owned login and top windows visible "
-                              "while the background was minimised")
+            # Windows hides owned windows with their minimised owner; Wine 8
+            # leaves them on the screen, so the client hides them itself.
+            self.assertFalse(minimised[1]["visible"] or minimised[2]["visible"])
 
     def test_close_button_asks_the_game_window_which_ends_the_program(self):
         with Client(automation=False) as client:
@@ -299,6 +297,35 @@ class IncompleteStarts(ClientTestCase):
                     self.assertEqual(box_text(client, box), text)
                     xdotool("key", "Return")
                     self.assertEqual(client.wait_exit(), 0)
+
+
+class NoDisplay(ClientTestCase):
+    """Where Wine can make no window (no display, or a display driver that is
+    not ready), the client says so and ends as a failed start does."""
+
+    SENTENCE = ("Plover2: the game window could not be created (is a display available?); "
+                "the client ends.")
+
+    def test_without_a_display_the_client_says_so_and_ends_cleanly(self):
+        missing = next(":%d" % n for n in range(199, 400)
+                       if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        for what, display in (("no display set", None), ("a display nobody serves", missing)):
+            with self.subTest(what=what):
+                env = wine_env()
+                env.pop("DISPLAY", None)
+                if display:
+                    env["DISPLAY"] = display
+                run = subprocess.run(["wine", client_exe(), "--engine-backend=test"], env=env,
+                                     capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+                said = run.stderr.decode("utf-8", "replace")
+                self.assertNotIn("Unhandled", said)
+                self.assertEqual(run.returncode, 0, said[-2000:])
+                self.assertIn(self.SENTENCE, said)
+                # Nothing of it stays behind.
+                from harness import PROBE
+                procs = subprocess.run(["wine", PROBE, "procs"], env=wine_env(),
+                                       capture_output=True, check=True, timeout=60).stdout
+                self.assertNotIn(b'"Plover2.exe"', procs)
 
 
 def urls_loaded(engine, browser):

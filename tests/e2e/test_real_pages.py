@@ -153,6 +153,30 @@ class RealPages(RealPagesCase):
         time.sleep(1)
         self.shot("real-game")
 
+    def test_tab_escape_and_enter_in_the_login_page_reach_the_page_not_the_stack(self):
+        from test_login_screen import visible_stack
+        view = self.login_view()
+        self.wait_until_drawn(view, "real-login-keys")
+        self.reader.evaluate(self.login, "window.__keys = []; document.addEventListener("
+                                         "'keydown', e => window.__keys.push(e.key), true); 1")
+        self.click(self.login, view, "input[name=name]")
+        time.sleep(0.3)
+        xdotool("key", "Tab")
+        wait_for(lambda: self.reader.evaluate(
+            self.login, "document.activeElement && document.activeElement.name") == "password",
+            timeout=10, what="the focus moved by Tab to the password field")
+        xdotool("key", "Escape")
+        wait_for(lambda: self.reader.evaluate(self.login, "window.__keys.join(',')")
+                 == "Tab,Escape", timeout=10, what="Tab and Escape at the page")
+        self.assertTrue(visible_stack(self.client), "Escape leaves the stack")
+        xdotool("type", "s3cret!")
+        xdotool("key", "Return")
+        # Enter submits the page's form, as in any browser.
+        wait_for(lambda: any(line.startswith("POST /login") for line in self.requests()),
+                 timeout=20, what="the form posted by Enter")
+        self.assertTrue(visible_stack(self.client), "Enter leaves the stack")
+        self.shot("real-login-after-enter")
+
     def test_quick_start_opens_the_game_through_the_page_binding(self):
         self.click(self.login, self.login_view(), "#quick")
         self.game_frame()

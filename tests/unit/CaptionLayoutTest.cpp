@@ -158,6 +158,42 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"no_buttons_never_consume", {}, 0, 1005, 10, false, 0, 1005, 10, 0}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
 
+struct DoubleClickCase {
+    const char* name;
+    int32_t x, y;
+    bool consumed;                // the double-click's press is the client's
+    std::vector<int32_t> posted;  // actions of the whole double-click
+};
+
+class CaptionDoubleClickTest : public ::testing::TestWithParam<DoubleClickCase> {};
+
+// What the system sends for a double-click: press, release, double-click
+// press, release, all at one point.
+TEST_P(CaptionDoubleClickTest, RunsWhatOneClickRuns) {
+    const DoubleClickCase& c = GetParam();
+    std::vector<int32_t> posted;
+    const PressResult first = OnCaptionPress(kShipped, kWidth, c.x, c.y, 0);
+    if (int32_t action = OnCaptionRelease(kShipped, kWidth, c.x, c.y, first.pressedAction)) {
+        posted.push_back(action);
+    }
+    const PressResult second =
+        OnCaptionDoubleClick(kShipped, kWidth, c.x, c.y, first.pressedAction);
+    EXPECT_EQ(second.consumed, c.consumed);
+    if (int32_t action = OnCaptionRelease(kShipped, kWidth, c.x, c.y, second.pressedAction)) {
+        posted.push_back(action);
+    }
+    EXPECT_EQ(posted, c.posted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptionDoubleClickTest,
+    ::testing::Values(DoubleClickCase{"close_asks_once", 1009, 14, true, {1002}},
+                      DoubleClickCase{"revert_toggles_once", 985, 14, true, {1003}},
+                      DoubleClickCase{"game_tab_opens_once", 20, 10, true, {101}},
+                      DoubleClickCase{"bare_caption_is_the_system_s", 500, 10, false, {}},
+                      DoubleClickCase{"left_of_close_is_the_system_s", 999, 5, false, {}}),
+    [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
+
 // Tabs with distinct pictures per look, so every choice is visible.
 const ButtonItem kGame = Button(8, 7, 88, 17, {11, 12, 13}, 101, 0);
 const ButtonItem kBbs = Button(100, 7, 88, 17, {21, 22, 23}, 103, 0);

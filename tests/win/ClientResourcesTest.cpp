@@ -190,6 +190,12 @@ TEST_F(ClientResources, GameMenuHasItsThreeCommands) {
     ASSERT_NE(frameMenu, nullptr);
     wchar_t about[64] = {};
     EXPECT_GT(GetMenuStringW(frameMenu, ID_APP_ABOUT, about, 64, MF_BYCOMMAND), 0);
+    // Nothing of the client is a file: no command of the frame makes or opens
+    // one, or sets up a printer.
+    for (UINT fileCommand : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT_SETUP}) {
+        EXPECT_EQ(GetMenuState(frameMenu, fileCommand, MF_BYCOMMAND), static_cast<UINT>(-1))
+            << std::hex << fileCommand;
+    }
     DestroyMenu(frameMenu);
 }
 
@@ -207,6 +213,10 @@ TEST_F(ClientResources, AcceleratorF5RefreshesTheGame) {
         }
     }
     EXPECT_TRUE(found);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NE(entries[i].cmd, ID_FILE_NEW);
+        EXPECT_NE(entries[i].cmd, ID_FILE_OPEN);
+    }
     DestroyAcceleratorTable(table);
 }
 

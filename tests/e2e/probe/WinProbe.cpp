@@ -15,6 +15,13 @@
 //                               shows a small window of its own for that long, so
 //                               the keyboard focus can rest on a Wine window that
 //                               is not the client's
+//   WinProbe.exe enable <hwnd> <0|1>
+//                               disables or enables a window, as the client would
+//   WinProbe.exe focus <thread id>
+//                               the thread's focus and active windows, one JSON line
+//   WinProbe.exe atom <name>    the reference count of the global atom of that
+//                               name, found by deleting it until it is gone
+//                               (so it drains the atom: read it once, at the end)
 //   WinProbe.exe link <file name>
 //                               reads the shell link of that name on the desktop:
 //                               target, working directory, description, show command
@@ -230,6 +237,47 @@ int main() {
             return 1;
         }
         std::printf("%llu\n", (unsigned long long)result);
+        return 0;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"redraw") {
+        HWND window =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+        return RedrawWindow(window, nullptr, nullptr,
+                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN)
+                   ? 0
+                   : 1;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"raise") {
+        HWND window =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+        return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
+    }
+    if (argc == 4 && std::wstring(argv[1]) == L"enable") {
+        HWND window =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+        EnableWindow(window, std::wcstol(argv[3], nullptr, 0) != 0);
+        return 0;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"focus") {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 0)), &info)) {
+            return 1;
+        }
+        std::printf("{\"focus\": %llu, \"active\": %llu}\n",
+                    (unsigned long long)(UINT_PTR)info.hwndFocus,
+                    (unsigned long long)(UINT_PTR)info.hwndActive);
+        return 0;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"atom") {
+        int references = 0;
+        for (ATOM atom; (atom = GlobalFindAtomW(argv[2])) != 0 && references < 100000;) {
+            GlobalDeleteAtom(atom);
+            ++references;
+        }
+        std::printf("%d\n", references);
         return 0;
     }
     if (argc == 3 && std::wstring(argv[1]) == L"link") return PrintDesktopLink(argv[2]);
