@@ -173,8 +173,10 @@ class RealClient:
     def __init__(self):
         self.profile = client_profile_dir()
         end_chromium(self.profile)
-        # The automation channel only for the panels' frame counts.
-        self.client = Client(backend="chromium", automation=True)
+        # The automation channel only for the panels' frame counts; the
+        # inspection port only for the reader.
+        self.client = Client(backend="chromium", automation=True,
+                             args=["--engine-inspection-port"])
         self.reader = None
         try:
             self.client.start()
