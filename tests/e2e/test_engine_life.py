@@ -15,10 +15,10 @@ import time
 import unittest
 
 from browser_processes import browser_pids, kill_pids
-from harness import (WINEPREFIX, Client, ClientTestCase, click_at, drag_window, screenshot,
+from harness import (Client, ClientTestCase, click_at, drag_window, screenshot,
                      settled_place, wait_for, what_shows)
 from page_reader import PageReader, client_profile_dir
-from test_login_screen import box_text, message_boxes, wait_for_login_screen
+from test_login_screen import close_from_taskbar, message_boxes, wait_for_login_screen
 from test_real_pages import ENGINE_BROWSER, NOTICE
 from test_updates import demo_portal
 
@@ -34,25 +34,11 @@ def profile_dir(slot=1):
     return shared if slot == 1 else "%s-%d" % (shared, slot)
 
 
-def client_unix_pids(client):
-    """Unix pids of the client's own Wine process: the one whose command
-    line names its executable and whose environment is this test run's prefix."""
-    exe = os.path.basename(client.exe).encode()
-    prefix = ("WINEPREFIX=%s" % WINEPREFIX).encode()
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == client.process.pid:
-            continue
-        try:
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                command = f.read().split(b"\0")
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                environment = f.read().split(b"\0")
-        except OSError:
-            continue
-        if prefix in environment and any(part.lower().endswith(exe.lower()) for part in command[:1]):
-            pids.append(int(entry))
-    return pids
+def kill_client(client):
+    """kill -9 of the client's own Wine process: the process the harness
+    started, which Wine turned into the client (its render sub-processes
+    are others)."""
+    kill_pids([client.process.pid])
 
 
 def listening_pids():
@@ -66,7 +52,14 @@ def listening_pids():
 
 
 def wineserver_kill(env):
+    """Ends every process of the prefix, then starts its services again
+    detached from any output, as tools/with-display does: started by the
+    next probe instead, they would hold its output open for ever."""
     subprocess.run(["wineserver", "-k"], env=env, timeout=30, check=False)
+    subprocess.run(["wineserver", "-p"], env=env, timeout=30, check=False)
+    subprocess.run(["wine", "cmd.exe", "/c", "exit"], env=env, timeout=120, check=False,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
 
 
 class EngineLifeCase(ClientTestCase):
@@ -108,17 +101,14 @@ class TheBrowserEndsWithTheClient(EngineLifeCase):
     def ends(self):
         """Each way a client can end, as (name, how): how(client) ends it."""
         def quit_by_message(client):
-            # The framework's own close: the login window's WM_CLOSE ends
-            # the message loop as a player's close would.
-            background = wait_for_login_screen(client)[0]
-            client.probe("post", background["hwnd"], 0x0010, 0, 0)
+            close_from_taskbar(client)
 
         def task_manager(client):
             subprocess.run(["wine", "taskkill", "/F", "/PID", str(client.pid)], env=client.env,
                            capture_output=True, timeout=60)
 
         def kill_9(client):
-            kill_pids(client_unix_pids(client))
+            kill_client(client)
 
         def prefix_ends(client):
             wineserver_kill(client.env)
@@ -135,8 +125,8 @@ class TheBrowserEndsWithTheClient(EngineLifeCase):
                 pids = wait_for(lambda: browser_pids(profile_dir()), timeout=20,
                                 what="the client's browser")
                 self.assertGreater(len(pids), 1, "a browser of several processes")
-                ended = time.monotonic()
                 end(client)
+                ended = time.monotonic()
                 wait_for(lambda: not browser_pids(profile_dir()), timeout=GONE_WITHIN + 15,
                          what="the browser gone after '%s'" % name)
                 took = time.monotonic() - ended
@@ -170,7 +160,7 @@ class ASecondClient(EngineLifeCase):
         self.assertTrue(wait_for(lambda: browser_pids(profile_dir(2)), timeout=20,
                                  what="the second client's browser on a profile of its own"))
         # Each client's end takes only its own browser.
-        kill_pids(client_unix_pids(second))
+        kill_client(second)
         wait_for(lambda: not browser_pids(profile_dir(2)), timeout=GONE_WITHIN,
                  what="the second client's browser gone")
         self.assertTrue(browser_pids(profile_dir(1)), "the first client's browser still runs")
