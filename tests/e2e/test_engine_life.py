@@ -148,8 +148,11 @@ class TheBrowserEndsWithTheClient(EngineLifeCase):
 class ASecondClient(EngineLifeCase):
     def test_runs_beside_the_first_on_a_profile_of_its_own(self):
         before = self.logins()
+        started = time.monotonic()
         first = self.start_client()
         self.wait_for_login_page(first, before)
+        print("engine-life: the first client's login page requested %.2f s after its start"
+              % (time.monotonic() - started))
         before = self.logins()
         started = time.monotonic()
         second = self.start_client()

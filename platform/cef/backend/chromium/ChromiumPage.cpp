@@ -4,6 +4,7 @@
 #include "cef/backend/EngineText.h"
 #include "cef/backend/JSDialogCallbackImpl.h"
 #include "cef/backend/PageEvents.h"
+#include "cef/backend/ScopedSelectObject.h"
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/WireValues.h"
@@ -287,12 +288,22 @@ void ChromiumPage::Paint(HDC dc, const RECT& client) {
     RECT band = {client.left, client.top, client.right, client.top + kNoticeHeight};
     SetDCBrushColor(dc, RGB(255, 244, 206));
     FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // The dialog font has no Chinese at a readable size: the client's own
+    // face (SimSun, which the Wine prefix maps to a CJK font) is asked for.
+    struct BandFont {
+        HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH, L"SimSun");
+        ~BandFont() {
+            if (font) DeleteObject(font);
+        }
+    } bandFont;
+    ScopedSelectObject selected(
+        dc, bandFont.font ? static_cast<HGDIOBJ>(bandFont.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(90, 60, 0));
     DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 void ChromiumPage::SetNotice(unsigned textId, bool retryable) {

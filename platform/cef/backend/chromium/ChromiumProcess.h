@@ -8,9 +8,9 @@
 // (Debian's /usr/bin/chromium): Wine gives it no Windows pipe and hands back
 // no process handle, so it is started through /bin/sh with two FIFOs as its
 // descriptors 3 and 4 (PipeLauncherScript), opened here through Wine's Z:
-// drive. On Windows the pipe is a pair of anonymous pipes the browser
-// inherits (--remote-debugging-io-pipes), and a job object ends the browser
-// with this process as a second guard.
+// drive. On Windows the browser inherits one end of each of two local
+// pipes of unique names (--remote-debugging-io-pipes), and a job object
+// ends it with this process as a second guard.
 //
 // Profiles: the first client on a cache folder takes "chromium-profile";
 // a client started beside it takes the next free "chromium-profile-<n>".
