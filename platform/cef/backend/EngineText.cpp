@@ -16,8 +16,7 @@ const wchar_t* EnglishText(unsigned id) {
         case IDS_CEF_PAGE_CRASHED:
             return L"The page has crashed again. Click here to try once more.";
         case IDS_CEF_BROWSER_ENDED:
-            return L"The browser has ended and could not be started again. Click here to try "
-                   L"once more.";
+            return L"The browser has ended. Click here to start it again.";
         case IDS_CEF_PAGE_NOT_OPENED:
             return L"The page could not be opened. Click here to try again.";
         default:

@@ -168,8 +168,10 @@ TEST_F(ChromiumDownloadTest, ADownloadInFlightWhenTheBrowserDiesIsDropped) {
     s_client->Clear();
     const std::string profile =
         cefimpl::chromium::ChromiumProcess::BrowserPathOf(s_cacheDir + L"\\chromium-profile");
-    ASSERT_TRUE(StartUnixProcess(L"Z:\\usr\\bin\\pkill -KILL -f -- --user-data-dir=" +
-                                 CefString(profile).ToWString()));
+    // Through sh: pkill started by Wine would see its own name as Z:\... and
+    // take itself for pgrep.
+    ASSERT_TRUE(StartUnixProcess(L"Z:\\bin\\sh -c \"pkill -KILL -f user-data-dir=" +
+                                 CefString(profile).ToWString() + L"\""));
     ASSERT_TRUE(PumpUntil(
         [&] {
             auto updates = Updates();
