@@ -150,8 +150,8 @@ def wine_pids(name):
 
 
 def end_chromium(profile):
-    """A client ended from outside leaves its Chromium, a Unix program Wine
-    neither waits for nor kills; it is ended here by its process ids."""
+    """A Chromium left by an earlier run that failed midway is ended here by
+    its process ids (the client's own end takes its browser with it)."""
     for attempt in range(2):
         pids = chromium_pids(profile)
         if not pids:
@@ -173,8 +173,10 @@ class RealClient:
     def __init__(self):
         self.profile = client_profile_dir()
         end_chromium(self.profile)
-        # The automation channel only for the panels' frame counts.
-        self.client = Client(backend="chromium", automation=True)
+        # The automation channel only for the panels' frame counts; the
+        # inspection port only for the reader.
+        self.client = Client(backend="chromium", automation=True,
+                             args=["--engine-inspection-port"])
         self.reader = None
         try:
             self.client.start()

@@ -37,6 +37,19 @@ int cef_execute_process(const CefMainArgs& args, CefRefPtr<CefApp> application,
 // the engine runs its own UI and IO threads. False when it cannot start.
 int cef_initialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windowsSandboxInfo);
+// Why the last cef_initialize returned false. The engine it stands in for
+// says so only in its log; ours tells the application too, so that the
+// player reads the real cause rather than a guess.
+enum cef_initialize_failure_t {
+    CEF_INITIALIZE_OK = 0,
+    CEF_INITIALIZE_ENGINE_FAILED,    // settings, switches or threads the engine cannot run with
+    CEF_INITIALIZE_NO_BROWSER,       // no browser installed where it was looked for
+    CEF_INITIALIZE_PROFILE_FAILED,   // no profile folder of its own in the cache folder
+    CEF_INITIALIZE_BROWSER_REFUSED,  // the system refused to start the browser
+    CEF_INITIALIZE_BROWSER_ENDED,    // the browser ended as soon as it started
+    CEF_INITIALIZE_BROWSER_SILENT,   // the browser started but did not answer in time
+};
+cef_initialize_failure_t cef_get_initialize_failure();
 // Ends every sub-process and engine thread and returns; later calls (and a
 // call without an engine) do nothing.
 void cef_shutdown();

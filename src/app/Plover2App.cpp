@@ -84,10 +84,10 @@ BOOL CPlover2App::InitInstance() {
         return FALSE;
     }
     StartEngine();
-    // Without the engine no page can ever show: the player is told what is
-    // missing instead of being left on a screen of empty panels.
+    // Without the engine no page can ever show: the player is told why
+    // instead of being left on a screen of empty panels.
     if (!m_cefInitialized) {
-        AfxMessageBox(IDS_ENGINE_FAILED, MB_OK | MB_ICONSTOP);
+        AfxMessageBox(EngineFailureText(cef_get_initialize_failure()), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     if (!StartPlatformServices()) return FALSE;
@@ -129,6 +129,23 @@ void CPlover2App::StartEngine() {
     settings.cache_path = cachePath.Str();
     m_cefInitialized =
         cef_initialize(CefMainArgs(m_hInstance), settings, m_clientApp.get(), nullptr);
+}
+
+UINT CPlover2App::EngineFailureText(int failure) {
+    switch (failure) {
+        case CEF_INITIALIZE_NO_BROWSER:
+            return IDS_ENGINE_FAILED;  // what to install
+        case CEF_INITIALIZE_PROFILE_FAILED:
+            return IDS_ENGINE_PROFILE_FAILED;
+        case CEF_INITIALIZE_BROWSER_REFUSED:
+            return IDS_ENGINE_BROWSER_REFUSED;
+        case CEF_INITIALIZE_BROWSER_ENDED:
+            return IDS_ENGINE_BROWSER_ENDED;
+        case CEF_INITIALIZE_BROWSER_SILENT:
+            return IDS_ENGINE_BROWSER_SILENT;
+        default:
+            return IDS_ENGINE_START_FAILED;
+    }
 }
 
 bool CPlover2App::StartPlatformServices() {

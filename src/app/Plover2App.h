@@ -92,6 +92,8 @@ protected:
 
 private:
     void StartEngine();
+    // The message that says why the engine did not start.
+    static UINT EngineFailureText(int failure);
     bool StartPlatformServices();
     bool CreateMainFrame();
     bool AskMissingAddresses();

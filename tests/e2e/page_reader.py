@@ -8,8 +8,11 @@ endpoints and Runtime.evaluate on a page's own endpoint, nothing that
 creates, closes, activates or attaches to targets, so the client's own
 connection sees no difference.
 
-The browser announces itself in DevToolsActivePort in its profile folder
-(first line the port, second the browser endpoint's path). The client keeps
+The client drives its browser over a pipe and opens no port of its own; a
+client started with --engine-inspection-port also has the browser listen on
+a loopback port, for tests only. The browser announces that port in
+DevToolsActivePort in its profile folder (first line the port, second the
+browser endpoint's path). The client keeps
 that folder at ``<TEMP>\\cache_vantor\\chromium-profile``; see client_profile_dir.
 
 Usage:

@@ -1,11 +1,15 @@
 """The player's journey on real pages: the client on its Chromium backend
 with the demo portal, clicked and typed into with real input. What the pages
-say is read through a second DevTools connection to the same Chromium."""
+say is read through a second DevTools connection to the same Chromium, on
+the loopback port the client opens only when started with
+--engine-inspection-port."""
 
-import subprocess
+import signal as signal_module
 import time
 import unittest
 
+import browser_processes
+from browser_processes import browser_pids
 from harness import Client, ClientTestCase, click_at, screenshot, wait_for, xdotool
 from page_reader import PageReader, client_profile_dir
 from test_game_window import choose_from_menu, confirm
@@ -14,28 +18,14 @@ from test_updates import demo_portal
 ENGINE_BROWSER = "AshgroveEngineBrowser"
 
 
-def browser_pattern(profile):
-    """What the command lines of the client's Chromium hold: it may name its
-    profile through another of the prefix's links."""
-    return "/".join(profile.split("/")[-2:])
-
-
 def browser_runs(profile):
-    return subprocess.run(["pgrep", "-f", browser_pattern(profile)],
-                          capture_output=True).returncode == 0
+    return bool(browser_pids(profile))
 
 
 def end_browser(profile, signal="TERM"):
-    """A client ended from outside cannot close its Chromium, a Unix program
-    Wine neither waits for nor kills: the test ends it, and waits until it is
-    gone, as the next one cannot take its profile before."""
-    subprocess.run(["pkill", "-" + signal, "-f", browser_pattern(profile)], check=False)
-    deadline = time.monotonic() + 10
-    while browser_runs(profile):
-        if time.monotonic() > deadline:
-            subprocess.run(["pkill", "-9", "-f", browser_pattern(profile)], check=False)
-            deadline = time.monotonic() + 10
-        time.sleep(0.1)
+    """Ends the client's Chromium (one a test kills, or one left by a test
+    that failed midway) and waits until it is gone."""
+    browser_processes.end_browser(profile, getattr(signal_module, "SIG" + signal))
 
 
 class RealPagesCase(ClientTestCase):
@@ -47,7 +37,10 @@ class RealPagesCase(ClientTestCase):
         end_browser(self.profile)
         self.portal = demo_portal()
         self.addCleanup(self.portal.stop)
-        self.client = Client(variant=self.variant, backend="chromium", automation=False)
+        # The tests' reader looks into the pages through the port that only
+        # this switch opens; the client itself drives its browser by pipe.
+        self.client = Client(variant=self.variant, backend="chromium", automation=False,
+                             args=["--engine-inspection-port"])
         self.addCleanup(end_browser, self.profile)
         self.addCleanup(self.client.stop)
         self.client.start()
@@ -264,14 +257,27 @@ class GameWindowOnRealPages(RealPagesCase):
         wait_for(lambda: not browser_runs(self.profile), timeout=20,
                  what="the client's Chromium to end with it")
 
-    def test_a_crashed_page_or_a_browser_that_died_comes_back_on_reload(self):
-        frame, game = self.enter_game()
-
-        # The page's renderer crashes: the panel says so until reloaded.
+    def crash(self, page):
         try:
-            self.reader._call(game, "Page.crash", {}, timeout=2)
+            self.reader._call(page, "Page.crash", {}, timeout=2)
         except Exception:
             pass  # a crashed page answers nothing
+
+    def game_requests_since(self, since):
+        return any(line.startswith("GET /game ") for line in self.requests()[since:])
+
+    def test_a_crashed_page_or_a_browser_that_died_comes_back(self):
+        frame, game = self.enter_game()
+
+        # The page's renderer crashes: the panel comes back by itself.
+        since = len(self.requests())
+        self.crash(game)
+        wait_for(lambda: self.game_requests_since(since), timeout=30,
+                 what="the crashed game page loaded again by itself")
+        game = self.reader.wait_for_page("/game", timeout=20)
+        wait_for(lambda: not self.shows_notice(), timeout=20, what="the page back")
+        # Again soon after: the band stays until the player reloads.
+        self.crash(game)
         wait_for(self.shows_notice, timeout=20, what="the crash notice")
         self.shot("panel-notice")
         since = len(self.requests())
@@ -280,14 +286,13 @@ class GameWindowOnRealPages(RealPagesCase):
         wait_for(lambda: not self.shows_notice(), timeout=20, what="the page back")
         self.assert_marker_arrives(game, since)
 
-        # The whole browser dies: the next reload starts another one.
+        # The whole browser dies: another one starts by itself, and every
+        # panel comes back with what it showed.
         self.reader.close()
-        end_browser(self.profile, signal="KILL")
-        wait_for(self.shows_notice, timeout=20, what="the notice that the browser is gone")
         since = len(self.requests())
-        self.click_caption(frame, 260)
-        wait_for(lambda: any(line.startswith("GET /game ") for line in self.requests()[since:]),
-                 timeout=40, what="the game page from a new browser")
+        end_browser(self.profile, signal="KILL")
+        wait_for(lambda: self.game_requests_since(since), timeout=40,
+                 what="the game page from a new browser")
         self.reader = PageReader.from_profile(self.profile, timeout=30)
         game = self.reader.wait_for_page("/game", timeout=20)
         wait_for(lambda: not self.shows_notice(), timeout=20, what="the page back")

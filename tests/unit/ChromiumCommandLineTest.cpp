@@ -7,6 +7,18 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#endif
+
 namespace {
 
 using namespace cefimpl::chromium;
@@ -43,10 +55,8 @@ std::vector<std::u16string> SplitArguments(const std::u16string& line) {
     return arguments;
 }
 
-TEST(ChromiumCommandLine, StartsHeadlessWithAPickedPortOnTheGivenProfile) {
-    const std::vector<std::u16string> common = {
-        u"--headless=new",
-        u"--remote-debugging-port=0",
+TEST(ChromiumCommandLine, StartsHeadlessOnThePipeAndTheGivenProfile) {
+    const std::vector<std::u16string> after = {
         u"--user-data-dir=C:\\users\\me\\Temp\\cache",
         u"--no-first-run",
         u"--no-default-browser-check",
@@ -54,18 +64,59 @@ TEST(ChromiumCommandLine, StartsHeadlessWithAPickedPortOnTheGivenProfile) {
         u"--disable-background-networking",
         u"--disable-component-update",
     };
+    DevToolsAccess windowsPipes;
+    windowsPipes.ioPipes = u"1234,5678";
+    DevToolsAccess inspected;
+    inspected.inspectionPort = true;
     const struct {
+        const char* what;
         Sandbox sandbox;
-        std::vector<std::u16string> after;  // what follows the common part
+        DevToolsAccess access;
+        std::vector<std::u16string> transport;  // after the first, before the profile
+        std::vector<std::u16string> end;
     } cases[] = {
-        {Sandbox::kOn, {u"about:blank"}},
-        {Sandbox::kOff, {u"--no-sandbox", u"about:blank"}},
+        {"descriptors 3 and 4", Sandbox::kOn, {}, {}, {u"about:blank"}},
+        {"without the sandbox", Sandbox::kOff, {}, {}, {u"--no-sandbox", u"about:blank"}},
+        {"inherited Windows handles",
+         Sandbox::kOn,
+         windowsPipes,
+         {u"--remote-debugging-io-pipes=1234,5678"},
+         {u"about:blank"}},
+        // Never by default: a port any local program can use.
+        {"a port for tests",
+         Sandbox::kOn,
+         inspected,
+         {u"--remote-debugging-port=0"},
+         {u"about:blank"}},
     };
     for (const auto& c : cases) {
-        std::vector<std::u16string> expected = common;
-        expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(ChromiumArguments(u"C:\\users\\me\\Temp\\cache", c.sandbox), expected);
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> expected = {u"--headless=new", u"--remote-debugging-pipe"};
+        expected.insert(expected.end(), c.transport.begin(), c.transport.end());
+        expected.insert(expected.end(), after.begin(), after.end());
+        expected.insert(expected.end(), c.end.begin(), c.end.end());
+        EXPECT_EQ(ChromiumArguments(u"C:\\users\\me\\Temp\\cache", c.sandbox, c.access), expected);
     }
+}
+
+TEST(ChromiumCommandLine, TheLauncherGetsItsScriptTheFifoFolderAndTheBrowser) {
+    const std::vector<std::u16string> launcher = PipeLauncherArguments(
+        u"/tmp/p q", u"devtools-pipe-1", u"/usr/bin/chromium", {u"--headless=new", u"x y"});
+    const std::vector<std::u16string> expected = {u"-c",
+                                                  PipeLauncherScript(),
+                                                  u"sh",
+                                                  u"/tmp/p q",
+                                                  u"devtools-pipe-1",
+                                                  u"/usr/bin/chromium",
+                                                  u"--headless=new",
+                                                  u"x y"};
+    EXPECT_EQ(launcher, expected);
+    // The script's quotes and backslashes come through the Windows split.
+    std::vector<std::u16string> split =
+        SplitArguments(WindowsCommandLine(u"Z:\\bin\\sh", launcher));
+    ASSERT_FALSE(split.empty());
+    split.erase(split.begin());
+    EXPECT_EQ(split, expected);
 }
 
 struct QuoteCase {
@@ -101,5 +152,109 @@ TEST(ChromiumCommandLine, TheWholeLineSplitsBackIntoTheArguments) {
     EXPECT_EQ(WindowsCommandLine(u"C:\\Program Files\\Chromium\\chrome.exe", {u"x"}),
               u"\"C:\\Program Files\\Chromium\\chrome.exe\" x");
 }
+
+#ifndef _WIN32
+// The launcher itself, run by the system's sh as Wine runs it, with a
+// stand-in browser that echoes what its descriptor 3 reads to its
+// descriptor 4: the FIFOs are made private, opened as the client opens
+// them, the marker comes first, and the end of the input ends the browser.
+class PipeLauncherRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/plover-launcher-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_profile = folder;
+        // What an earlier start left: the launcher clears it.
+        ASSERT_EQ(mkdir((m_profile + "/devtools-pipe-old").c_str(), 0700), 0);
+        ASSERT_EQ(mkfifo((m_profile + "/devtools-pipe-old/to-browser").c_str(), 0600), 0);
+        m_fifos = m_profile + "/devtools-pipe-new";
+    }
+    void TearDown() override {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::system(("rm -rf " + m_profile).c_str());
+    }
+
+    static std::string Narrow(const std::u16string& text) {
+        return std::string(text.begin(), text.end());
+    }
+
+    void Launch() {
+        std::vector<std::string> arguments = {"/bin/sh"};
+        for (const std::u16string& argument : PipeLauncherArguments(
+                 std::u16string(m_profile.begin(), m_profile.end()), u"devtools-pipe-new",
+                 u"/bin/sh", {u"-c", u"exec cat <&3 >&4"})) {
+            arguments.push_back(Narrow(argument));
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) argv.push_back(&argument[0]);
+            argv.push_back(nullptr);
+            execv("/bin/sh", argv.data());
+            _exit(127);
+        }
+    }
+
+    // Opened read-write as soon as it exists: never blocks.
+    int AwaitFifo(const char* name) {
+        const std::string path = m_fifos + name;
+        for (int i = 0; i < 500; ++i) {
+            struct stat status;
+            if (stat(path.c_str(), &status) == 0) {
+                EXPECT_TRUE(S_ISFIFO(status.st_mode));
+                EXPECT_EQ(status.st_mode & 077, 0u) << "others may open " << name;
+                return open(path.c_str(), O_RDWR);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    static std::string ReadMessage(int fd) {
+        std::string message;
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\0') message += c;
+        return message;
+    }
+
+    std::string m_profile;
+    std::string m_fifos;
+    pid_t m_pid = -1;
+};
+
+TEST_F(PipeLauncherRun, WiresTheFifosToDescriptorsThreeAndFourAndRemovesTheirNames) {
+    Launch();
+    const int toWide = AwaitFifo("/to-browser");
+    const int fromWide = AwaitFifo("/from-browser");
+    ASSERT_GE(toWide, 0);
+    ASSERT_GE(fromWide, 0);
+    EXPECT_EQ(ReadMessage(fromWide), kPipeLauncherMarker);
+    // One direction each, as the client keeps them; the wide ends go.
+    const int to = open((m_fifos + "/to-browser").c_str(), O_WRONLY);
+    const int from = open((m_fifos + "/from-browser").c_str(), O_RDONLY);
+    close(toWide);
+    close(fromWide);
+    ASSERT_EQ(write(to, kPipeLauncherGo, 3), 3);
+    ASSERT_EQ(write(to, "{\"id\":1}\0", 9), 9);
+    EXPECT_EQ(ReadMessage(from), "{\"id\":1}") << "what the browser read after the go";
+    struct stat status;
+    EXPECT_NE(stat(m_fifos.c_str(), &status), 0) << "the FIFOs still have names";
+    EXPECT_NE(stat((m_profile + "/devtools-pipe-old").c_str(), &status), 0)
+        << "an earlier start's folder is still there";
+    // Our end closes: the browser reads the end of its input and goes, and
+    // its end closes in turn.
+    close(to);
+    char c;
+    EXPECT_EQ(read(from, &c, 1), 0);
+    close(from);
+    int exit = 0;
+    EXPECT_EQ(waitpid(m_pid, &exit, 0), m_pid);
+    m_pid = -1;
+    EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0);
+}
+#endif
 
 }  // namespace

@@ -24,6 +24,10 @@ int cef_initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     return cefimpl::Engine::Get().Initialize(settings, application) ? 1 : 0;
 }
 
+cef_initialize_failure_t cef_get_initialize_failure() {
+    return cefimpl::Engine::Get().InitializeFailure();
+}
+
 void cef_shutdown() { cefimpl::Engine::Get().Shutdown(); }
 
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,

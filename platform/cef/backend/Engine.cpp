@@ -39,6 +39,24 @@ bool ParsePort(const std::string& text, int& port) {
     return port <= 65535;
 }
 
+cef_initialize_failure_t FailureOf(chromium::ChromiumProcess::Failure failure) {
+    using Failure = chromium::ChromiumProcess::Failure;
+    switch (failure) {
+        case Failure::kNoBrowser:
+            return CEF_INITIALIZE_NO_BROWSER;
+        case Failure::kProfile:
+            return CEF_INITIALIZE_PROFILE_FAILED;
+        case Failure::kLaunch:
+            return CEF_INITIALIZE_BROWSER_REFUSED;
+        case Failure::kEndedAtOnce:
+            return CEF_INITIALIZE_BROWSER_ENDED;
+        case Failure::kNoAnswer:
+            return CEF_INITIALIZE_BROWSER_SILENT;
+        default:
+            return CEF_INITIALIZE_ENGINE_FAILED;
+    }
+}
+
 std::wstring TempFolder() {
     wchar_t path[MAX_PATH + 1];
     DWORD length = GetTempPathW(MAX_PATH + 1, path);
@@ -58,6 +76,7 @@ Engine& Engine::Get() {
 bool Engine::Initialize(const CefSettings& settings, CefRefPtr<CefApp> application) {
     State expected = kIdle;
     if (!m_state.compare_exchange_strong(expected, kStarting)) return false;
+    m_failure = CEF_INITIALIZE_ENGINE_FAILED;
     if (!ReadSwitches(settings, application)) {
         m_state = kIdle;
         return false;
@@ -77,6 +96,7 @@ bool Engine::Initialize(const CefSettings& settings, CefRefPtr<CefApp> applicati
         return false;
     }
     m_state = kRunning;
+    m_failure = CEF_INITIALIZE_OK;
     CefRefPtr<CefBrowserProcessHandler> handler =
         application ? application->GetBrowserProcessHandler() : nullptr;
     if (handler) ThreadRegistry::Post(TID_UI, [handler] { handler->OnContextInitialized(); });
@@ -96,6 +116,7 @@ bool Engine::ReadSwitches(const CefSettings& settings, CefRefPtr<CefApp> applica
     }
     m_wantChromium = choice.kind == BackendChoice::kChromium || !choice.chosenExplicitly;
     m_browserProgram = commandLine->GetSwitchValue("engine-browser").ToWString();
+    m_inspectionPort = commandLine->HasSwitch("engine-inspection-port");
     if (!settings.multi_threaded_message_loop) {
         Say("only the multi-threaded message loop is supported");
         return false;
@@ -117,8 +138,11 @@ bool Engine::StartBackend(const CefSettings& settings) {
         std::wstring cacheDir = settings.cache_path.ToWString();
         if (cacheDir.empty()) cacheDir = TempFolder() + L"engine-cache";
         std::string error;
-        m_backend = chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, error);
+        chromium::ChromiumProcess::Failure failure;
+        m_backend = chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, m_inspectionPort,
+                                                     error, failure);
         if (m_backend) return true;
+        m_failure = FailureOf(failure);
         // Pages are the program's whole purpose: without the browser there
         // is nothing to show, and the test backend is no stand-in for it.
         Say("the Chromium backend cannot start: " + error);

@@ -27,6 +27,8 @@ public:
     void Shutdown();
 
     bool IsRunning() const { return m_state == kRunning; }
+    // Why the last Initialize failed.
+    cef_initialize_failure_t InitializeFailure() const { return m_failure; }
     bool IsTestBackend() const { return IsRunning() && m_testBackend; }
     // Null outside Initialize()..Shutdown().
     EngineBackend* Backend() const { return m_backend.get(); }
@@ -65,6 +67,10 @@ private:
     int m_automationPort = -1;
     bool m_wantChromium = false;
     std::wstring m_browserProgram;  // --engine-browser; empty: look for one
+    // --engine-inspection-port: the browser also listens on loopback, for
+    // tests that look into its pages. Never by default.
+    bool m_inspectionPort = false;
+    std::atomic<cef_initialize_failure_t> m_failure{CEF_INITIALIZE_OK};
     bool m_socketsStarted = false;
     CefRefPtr<CefApp> m_application;
     std::unique_ptr<EngineBackend> m_backend;

@@ -4,6 +4,9 @@
 #include "ChromiumEngineTest.h"
 
 #include "EngineTestSupport.h"
+#include "UnixProcess.h"
+
+#include "cef/backend/chromium/ChromiumProcess.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +155,34 @@ TEST_F(ChromiumDownloadTest, ACancelledDialogCancelsTheDownload) {
     EXPECT_TRUE(PumpUntil([&] { return StagingIsEmpty(); }, 10000)) << "nothing is left behind";
     // The browser goes on: its page still loads.
     EXPECT_TRUE(Load(m_portal.Url("/login")));
+}
+
+// The browser dies with a download in flight (staged, the user still in the
+// Save As dialog): Chromium says nothing more of it, so the client hears it
+// cancelled at once and its partial file goes; the browser comes back by
+// itself for the next page.
+TEST_F(ChromiumDownloadTest, ADownloadInFlightWhenTheBrowserDiesIsDropped) {
+    if (!cefimpl::chromium::ChromiumProcess::UnderWine()) GTEST_SKIP() << "ends a Unix browser";
+    HWND dialog = StartGuide();
+    ASSERT_TRUE(dialog) << "no Save As dialog";
+    s_client->Clear();
+    const std::string profile =
+        cefimpl::chromium::ChromiumProcess::BrowserPathOf(s_cacheDir + L"\\chromium-profile");
+    // Through sh: pkill started by Wine would see its own name as Z:\... and
+    // take itself for pgrep.
+    ASSERT_TRUE(StartUnixProcess(L"Z:\\bin\\sh -c \"pkill -KILL -f user-data-dir=" +
+                                 CefString(profile).ToWString() + L"\""));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            auto updates = Updates();
+            return !updates.empty() && updates.back().item->IsCanceled();
+        },
+        30000))
+        << "the download still counts as going on";
+    EXPECT_FALSE(Updates().back().item->IsInProgress());
+    Press(dialog, IDCANCEL);
+    EXPECT_TRUE(PumpUntil([&] { return StagingIsEmpty(); }, 10000)) << "nothing is left behind";
+    EXPECT_TRUE(Load(m_portal.Url("/login"))) << "no browser came back";
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // The Chromium backend's transport against the real browser: started into
-// a cache folder of its own, driven over its DevTools WebSocket (a target,
-// a page, script, a picture), closed by the protocol. And the failures a
-// client must survive without waiting forever: no browser, nobody on the
-// port, a port that never answers the handshake.
-#include "cef/backend/UniqueSocket.h"
-#include "cef/backend/WinsockScope.h"
+// a cache folder of its own, driven over its DevTools pipe (a target, a
+// page, script, a picture), ended by closing the pipe. A second browser on
+// the same cache folder gets a profile of its own. And the failures a
+// client must survive without waiting forever: no browser, a browser that
+// ends at once, one that answers nothing.
 #include "cef/backend/chromium/Base64.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
-#include "cef/backend/chromium/WebSocketHandshake.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +19,7 @@
 namespace {
 
 using namespace cefimpl::chromium;
-using cefimpl::UniqueSocket;
+using cefimpl::UniqueHandle;
 using nlohmann::json;
 
 // A cache folder of the test's own, gone afterwards.
@@ -87,9 +85,10 @@ TEST_F(ChromiumTransportTest, DrivesARealBrowserFromStartToClose) {
     const std::wstring browser = ChromiumProcess::FindBrowser(L"", notFound);
     ASSERT_FALSE(browser.empty()) << notFound;
     ChromiumProcess process;
-    ASSERT_TRUE(process.Start(browser, m_cacheDir)) << process.Error();
+    std::unique_ptr<DevToolsPipe> pipe = process.Start(browser, m_cacheDir);
+    ASSERT_TRUE(pipe) << process.Error();
     DevToolsConnection connection;
-    ASSERT_TRUE(connection.Connect(process.Endpoint())) << connection.Error();
+    ASSERT_TRUE(connection.Open(std::move(pipe))) << connection.Error();
 
     const std::string page = AttachedPage(connection);
     ASSERT_FALSE(page.empty());
@@ -116,18 +115,55 @@ TEST_F(ChromiumTransportTest, DrivesARealBrowserFromStartToClose) {
     ASSERT_GT(png->size(), 8u);
     EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
-    // The answer to Browser.close may or may not beat the connection's end.
-    connection.Call("Browser.close");
-    EXPECT_TRUE(process.WaitForExit(15000)) << "the browser still answers on its DevTools port";
+    // No port: nothing announces one in the profile.
+    EXPECT_EQ(GetFileAttributesW((process.ProfileDir() + L"\\DevToolsActivePort").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+
+    // Closing our end is the browser's end: it closes its own as it quits.
+    EXPECT_TRUE(connection.Close(15000)) << "the browser did not end with its pipe";
     const CdpResponse afterwards = connection.Call("Browser.getVersion");
     EXPECT_FALSE(afterwards.ok);
     EXPECT_EQ(afterwards.errorCode, 0);
     EXPECT_FALSE(connection.IsOpen());
 }
 
+TEST_F(ChromiumTransportTest, ASecondBrowserOnTheCacheFolderTakesAProfileOfItsOwn) {
+    std::string notFound;
+    const std::wstring browser = ChromiumProcess::FindBrowser(L"", notFound);
+    ASSERT_FALSE(browser.empty()) << notFound;
+    auto first = std::make_unique<ChromiumProcess>();
+    std::unique_ptr<DevToolsPipe> firstPipe = first->Start(browser, m_cacheDir);
+    ASSERT_TRUE(firstPipe) << first->Error();
+    ChromiumProcess second;
+    std::unique_ptr<DevToolsPipe> secondPipe = second.Start(browser, m_cacheDir);
+    ASSERT_TRUE(secondPipe) << second.Error();
+
+    EXPECT_EQ(first->ProfileDir(), m_cacheDir + L"\\chromium-profile");
+    EXPECT_EQ(second.ProfileDir(), m_cacheDir + L"\\chromium-profile-2");
+    EXPECT_EQ(first->OwnFolder(L"chromium-downloads"), m_cacheDir + L"\\chromium-downloads");
+    EXPECT_EQ(second.OwnFolder(L"chromium-downloads"), m_cacheDir + L"\\chromium-downloads-2");
+    // Each answers on its own pipe.
+    for (auto* pipe : {&firstPipe, &secondPipe}) {
+        DevToolsConnection connection;
+        ASSERT_TRUE(connection.Open(std::move(*pipe)));
+        EXPECT_TRUE(connection.Call("Browser.getVersion").ok);
+        EXPECT_TRUE(connection.Close(15000));
+    }
+    // The shared profile is free again once its client has gone.
+    first.reset();
+    ChromiumProcess third;
+    std::unique_ptr<DevToolsPipe> thirdPipe = third.Start(browser, m_cacheDir);
+    ASSERT_TRUE(thirdPipe) << third.Error();
+    EXPECT_EQ(third.ProfileDir(), m_cacheDir + L"\\chromium-profile");
+    DevToolsConnection connection;
+    ASSERT_TRUE(connection.Open(std::move(thirdPipe)));
+    EXPECT_TRUE(connection.Close(15000));
+}
+
 TEST_F(ChromiumTransportTest, ABrowserThatIsNotThereFailsAtOnce) {
     ChromiumProcess process;
     EXPECT_FALSE(process.Start(L"C:\\no-such-folder\\chrome.exe", m_cacheDir));
+    EXPECT_EQ(process.LastFailure(), ChromiumProcess::Failure::kNoBrowser);
     EXPECT_NE(process.Error().find("no browser at C:\\no-such-folder\\chrome.exe"),
               std::string::npos)
         << process.Error();
@@ -155,123 +191,118 @@ TEST(ChromiumProcessTest, TellsWindowsProgramsFromOthers) {
     }
 }
 
-TEST_F(ChromiumTransportTest, AProgramThatNeverReportsAPortTimesOut) {
+TEST_F(ChromiumTransportTest, AProgramThatEndsAtOnceIsReportedSo) {
     if (!ChromiumProcess::UnderWine()) GTEST_SKIP() << "needs a Unix program that ends at once";
     ChromiumProcess process;
-    EXPECT_FALSE(process.Start(L"Z:\\bin\\true", m_cacheDir, 2000));
-    EXPECT_NE(process.Error().find("no DevTools port within 2000 ms (no DevToolsActivePort in"),
-              std::string::npos)
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(process.Start(L"Z:\\bin\\true", m_cacheDir, false, 2000));
+    EXPECT_EQ(process.LastFailure(), ChromiumProcess::Failure::kEndedAtOnce) << process.Error();
+    EXPECT_NE(process.Error().find("ended as soon as it started"), std::string::npos)
         << process.Error();
+    // Tried again while a dying browser might still hold the profile, no longer.
+    EXPECT_LT(GetTickCount64() - start, 10000u);
 }
 
-// A loopback port with nobody behind it, or with a listener that accepts
-// (the system's backlog does) but never answers.
-struct Listener {
-    cefimpl::WinsockScope winsock;
-    UniqueSocket socket;
-    uint16_t port = 0;
+// The browser's side of a pipe pair, played by the test: our ends are
+// overlapped as ChromiumProcess makes them.
+struct PipePair {
+    UniqueHandle toBrowser, browserReads, fromBrowser, browserWrites;
 
-    explicit Listener(bool keepListening) {
-        socket.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(socket.get(), 4);
-        getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        if (!keepListening) socket.reset();
+    PipePair() {
+        static int serial = 0;
+        const std::wstring name = L"\\\\.\\pipe\\plover-transport-test-" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(++serial);
+        toBrowser.reset(CreateNamedPipeW((name + L"-to").c_str(),
+                                         PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr));
+        browserReads.reset(CreateFileW((name + L"-to").c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        fromBrowser.reset(
+            CreateNamedPipeW((name + L"-from").c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr));
+        browserWrites.reset(CreateFileW((name + L"-from").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    }
+    std::unique_ptr<DevToolsPipe> Ours() {
+        return std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
     }
 };
 
-TEST(DevToolsConnectionTest, APortThatDoesNotServeFailsWithoutHanging) {
-    const struct Case {
-        bool listening;
-        const char* error;
-    } cases[] = {
-        {false, "connection refused"},
-        {true, "no handshake answer in the time allowed"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
-        Listener listener(c.listening);
-        WebSocketUrl url;
-        url.host = "127.0.0.1";
-        url.port = listener.port;
-        url.path = "/devtools/browser/none";
-        DevToolsConnection connection;
-        EXPECT_FALSE(connection.Connect(url, 1500));
-        EXPECT_NE(connection.Error().find(c.error), std::string::npos) << connection.Error();
-        EXPECT_FALSE(connection.IsOpen());
-        // Commands on a connection that never opened fail instead of waiting.
-        EXPECT_EQ(connection.Call("Browser.getVersion", json::object(), {}, 1500).errorMessage,
-                  "the connection to the browser is closed");
+// Waits for one answer handler to run.
+struct Heard {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<CdpResponse> response;
+    std::optional<std::string> lost;
+
+    CdpSession::ResponseHandler Handler() {
+        return [this](const CdpResponse& answer) {
+            std::lock_guard<std::mutex> hold(lock);
+            response = answer;
+            changed.notify_all();
+        };
     }
-}
-
-// Accepts one WebSocket and then answers nothing: what a browser that hangs
-// looks like from the client.
-class SilentWebSocketServer {
-public:
-    SilentWebSocketServer() : m_listener(true), m_thread([this] { Serve(); }) {}
-    ~SilentWebSocketServer() { m_thread.join(); }
-
-    WebSocketUrl Url() const {
-        WebSocketUrl url;
-        url.host = "127.0.0.1";
-        url.port = m_listener.port;
-        url.path = "/devtools/browser/silent";
-        return url;
+    bool Wait(const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(10), done);
     }
-
-private:
-    void Serve() {
-        UniqueSocket client(accept(m_listener.socket.get(), nullptr, nullptr));
-        std::string request;
-        char buffer[4096];
-        int count;
-        while (request.find("\r\n\r\n") == std::string::npos &&
-               (count = recv(client.get(), buffer, sizeof buffer, 0)) > 0) {
-            request.append(buffer, count);
-        }
-        const std::string field = "Sec-WebSocket-Key: ";
-        const size_t start = request.find(field) + field.size();
-        const std::string key = request.substr(start, request.find("\r\n", start) - start);
-        const std::string answer =
-            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-            "Sec-WebSocket-Accept: " +
-            WebSocketAcceptFor(key) + "\r\n\r\n";
-        send(client.get(), answer.data(), static_cast<int>(answer.size()), 0);
-        while (recv(client.get(), buffer, sizeof buffer, 0) > 0) {
-        }
-    }
-
-    Listener m_listener;
-    std::thread m_thread;
 };
 
 TEST(DevToolsConnectionTest, ClosingEndsTheReaderAndFailsWaitingCommands) {
-    SilentWebSocketServer server;
+    PipePair pair;
+    ASSERT_TRUE(pair.browserReads && pair.browserWrites);
     DevToolsConnection connection;
-    ASSERT_TRUE(connection.Connect(server.Url(), 5000)) << connection.Error();
-    std::mutex lock;
-    std::condition_variable answered;
-    std::optional<CdpResponse> heard;
-    connection.Command("Browser.getVersion", json::object(), {}, [&](const CdpResponse& response) {
-        std::lock_guard<std::mutex> hold(lock);
-        heard = response;
-        answered.notify_all();
-    });
+    ASSERT_TRUE(connection.Open(pair.Ours())) << connection.Error();
+    Heard heard;
+    connection.Command("Browser.getVersion", json::object(), {}, heard.Handler());
     EXPECT_EQ(connection.Session().PendingCount(), 1u);
+    // What went out is one message with its terminator.
+    char sent[64] = {};
+    DWORD count = 0;
+    ASSERT_TRUE(ReadFile(pair.browserReads.get(), sent, sizeof sent, &count, nullptr));
+    EXPECT_EQ(std::string(sent, count),
+              std::string("{\"id\":1,\"method\":\"Browser.getVersion\",\"params\":{}}\0", 51));
 
-    // The reader is blocked in recv; closing must wake it, not wait for it.
-    connection.Close();
-    std::unique_lock<std::mutex> hold(lock);
-    ASSERT_TRUE(
-        answered.wait_for(hold, std::chrono::seconds(10), [&] { return heard.has_value(); }));
-    EXPECT_FALSE(heard->ok);
-    EXPECT_EQ(heard->errorCode, 0);
+    // The browser says nothing and keeps its end: the reader is blocked in
+    // its read, and closing must wake it, not wait for it.
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(connection.Close(500));
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+    ASSERT_TRUE(heard.Wait([&] { return heard.response.has_value(); }));
+    EXPECT_FALSE(heard.response->ok);
+    EXPECT_EQ(heard.response->errorCode, 0);
+    EXPECT_FALSE(connection.IsOpen());
+    // Our end is closed: the browser reads the end of its input.
+    EXPECT_FALSE(ReadFile(pair.browserReads.get(), sent, sizeof sent, &count, nullptr));
+}
+
+TEST(DevToolsConnectionTest, ABrowserThatGoesIsReportedLostAndItsAnswersStillCount) {
+    PipePair pair;
+    ASSERT_TRUE(pair.browserReads && pair.browserWrites);
+    DevToolsConnection connection;
+    Heard heard;
+    connection.OnLost([&](const std::string& reason) {
+        std::lock_guard<std::mutex> hold(heard.lock);
+        heard.lost = reason;
+        heard.changed.notify_all();
+    });
+    ASSERT_TRUE(connection.Open(pair.Ours()));
+    connection.Command("Browser.getVersion", json::object(), {}, heard.Handler());
+    connection.Command("Target.getTargets");
+    // An answer in two pieces; then the browser dies with the second
+    // command unanswered.
+    const std::string answer = std::string("{\"id\":1,\"result\":{\"product\":\"x\"}}\0", 34);
+    DWORD written = 0;
+    WriteFile(pair.browserWrites.get(), answer.data(), 10, &written, nullptr);
+    WriteFile(pair.browserWrites.get(), answer.data() + 10, 24, &written, nullptr);
+    ASSERT_TRUE(heard.Wait([&] { return heard.response.has_value(); }));
+    EXPECT_TRUE(heard.response->ok);
+    EXPECT_EQ(heard.response->result.value("product", ""), "x");
+    pair.browserWrites.reset();
+    ASSERT_TRUE(heard.Wait([&] { return heard.lost.has_value(); }));
+    EXPECT_NE(heard.lost->find("closed its end"), std::string::npos) << *heard.lost;
+    EXPECT_EQ(connection.Session().PendingCount(), 0u);
     EXPECT_FALSE(connection.IsOpen());
 }
 

@@ -16,6 +16,10 @@
 namespace cefimpl::chromium {
 namespace {
 
+// How long a browser whose pipe closed has to end before it is left to
+// end by itself (Windows: ended).
+constexpr unsigned kQuitWaitMs = 5000;
+
 std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
     if (!cookie.has_expires) return std::nullopt;
     const CefTime& t = cookie.expires;
@@ -26,12 +30,22 @@ std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
 
 std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& wanted,
                                                         const std::wstring& cacheDir,
-                                                        std::string& error) {
+                                                        bool inspectionPort, std::string& error,
+                                                        ChromiumProcess::Failure& failure) {
+    failure = ChromiumProcess::Failure::kNoBrowser;
     std::wstring program = ChromiumProcess::FindBrowser(wanted, error);
     if (program.empty()) return nullptr;
-    std::unique_ptr<ChromiumBackend> backend(new ChromiumBackend(program, cacheDir));
+    std::unique_ptr<ChromiumBackend> backend(
+        new ChromiumBackend(program, cacheDir, inspectionPort));
     backend->Subscribe();
-    if (!backend->Launch(error)) return nullptr;
+    if (!backend->Launch(error)) {
+        failure = backend->m_process.LastFailure();
+        // Started, but not spoken to: the kind of failure a silent one is.
+        if (failure == ChromiumProcess::Failure::kNone)
+            failure = ChromiumProcess::Failure::kNoAnswer;
+        return nullptr;
+    }
+    failure = ChromiumProcess::Failure::kNone;
     return backend;
 }
 
@@ -53,17 +67,20 @@ void ChromiumBackend::Subscribe() {
 }
 
 bool ChromiumBackend::Launch(std::string& error) {
-    if (!m_process.Start(m_program, m_cacheDir)) {
+    std::unique_ptr<DevToolsPipe> pipe = m_process.Start(m_program, m_cacheDir, m_inspectionPort);
+    if (!pipe) {
         error = m_process.Error();
         return false;
     }
-    if (!m_connection.Connect(m_process.Endpoint())) {
-        error = "the browser's DevTools port does not answer: " + m_connection.Error();
+    m_stagingDir = m_process.OwnFolder(L"chromium-downloads");
+    if (!m_connection.Open(std::move(pipe))) {
+        error = "the browser's pipe cannot be read: " + m_connection.Error();
         return false;
     }
     CdpResponse discover = m_connection.Call("Target.setDiscoverTargets", {{"discover", true}});
     if (!discover.ok) {
         error = "the browser refuses to report its targets: " + discover.errorMessage;
+        m_connection.Close();
         return false;
     }
     AllowDownloads();
@@ -80,9 +97,21 @@ void ChromiumBackend::Shutdown() {
     }
     // The engine's threads have ended: nobody would hear the user's answer.
     SaveAsDialog::CancelAll();
+    // A browser being started again is waited for: it must not come up
+    // after the pipe is closed for good.
+    if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);
+    m_relauncher.reset();
     for (auto& entry : pages) entry.second->Close();
-    m_connection.Close();
-    m_process.Close();
+    // Asked first, the browser closes as a player's would, its cookies and
+    // caches written out; it also quits when its pipe closes, which frees
+    // the profile for the next client.
+    if (m_connection.IsOpen()) m_connection.Call("Browser.close", {}, {}, kQuitWaitMs);
+    if (!m_connection.Close(kQuitWaitMs)) {
+        fprintf(stderr, "engine: Chromium did not end within %u ms of its pipe's close\n",
+                kQuitWaitMs);
+        fflush(stderr);
+    }
+    m_process.Reap(kQuitWaitMs);
 }
 
 std::shared_ptr<ChromiumPage> ChromiumBackend::PageOf(int browserId) {
@@ -109,7 +138,7 @@ void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
         lost = m_lost;
     }
     if (lost) {
-        page->BrowserLost();
+        page->BrowserLost(static_cast<bool>(m_relauncher));
         return;
     }
     page->Open();
@@ -128,58 +157,103 @@ void ChromiumBackend::BrowserClosed(BrowserHostImpl& browser) {
 }
 
 void ChromiumBackend::Navigate(BrowserHostImpl& browser, int frameIndex, const CefString& url) {
+    REQUIRE_UI_THREAD();
     bool lost;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         lost = m_lost;
     }
     // A load asked for after the browser has gone, a reload most often,
-    // is what brings it back.
-    if (lost && !Relaunch(browser.Id())) return;
+    // is what brings it back; the page loads it once the browser is there.
+    if (lost) {
+        Relaunch(browser.Id(), url.ToString());
+        return;
+    }
     if (auto page = PageOf(browser.Id())) page->Navigate(frameIndex, url.ToString());
 }
 
-bool ChromiumBackend::Relaunch(int askingBrowserId) {
-    std::map<int, std::shared_ptr<ChromiumPage>> pages;
+// ---- A new browser in place of one that has gone ----------------------------------------
+
+void ChromiumBackend::ConnectionLost() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        pages = m_pages;
+        m_lost = true;
     }
+    if (!ThreadRegistry::Post(TID_UI, [this] { BrowserLost(); })) {
+        for (auto& page : AllPages()) page->BrowserLost(false);
+    }
+}
+
+void ChromiumBackend::BrowserLost() {
+    REQUIRE_UI_THREAD();
+    DropDownloads();
+    if (m_relauncher) return;  // ended while being started: that start reports
+    const bool again = m_recovery.Failed(GetTickCount64());
+    for (auto& page : AllPages()) page->BrowserLost(again);
+    if (again) Relaunch(0, std::string());
+}
+
+void ChromiumBackend::Relaunch(int askingBrowserId, const std::string& url) {
+    REQUIRE_UI_THREAD();
+    if (askingBrowserId) m_asked[askingBrowserId] = url;
+    if (m_relauncher) return;
     // The old targets died with their browser; nothing of theirs may reach
     // the new one.
-    for (auto& entry : pages) entry.second->Close();
-    m_connection.Close();
-    m_process.Close(1000);
-    std::string error;
-    if (!Launch(error)) {
-        fprintf(stderr, "engine: Chromium cannot be started again: %s\n", error.c_str());
-        fflush(stderr);
-        m_connection.Close();
-        for (auto& entry : pages) entry.second->BrowserLost();
-        return false;
+    for (auto& page : AllPages()) {
+        page->Close();
+        page->BrowserLost(true);
     }
-    fprintf(stderr, "engine: Chromium started again\n");
+    m_relauncher.reset(CreateThread(nullptr, 0, &ChromiumBackend::RelaunchMain, this, 0, nullptr));
+    if (!m_relauncher) Relaunched(false);
+}
+
+DWORD WINAPI ChromiumBackend::RelaunchMain(void* self) {
+    auto* backend = static_cast<ChromiumBackend*>(self);
+    backend->m_connection.Close(1000);
+    backend->m_process.Reap(1000);
+    std::string error;
+    const bool started = backend->Launch(error);
+    if (started) {
+        fprintf(stderr, "engine: Chromium started again\n");
+    } else {
+        fprintf(stderr, "engine: Chromium cannot be started again: %s\n", error.c_str());
+    }
     fflush(stderr);
+    // The engine may be ending meanwhile: its shutdown waits for this
+    // thread, and nothing is left to reopen.
+    ThreadRegistry::Post(TID_UI, [backend, started] { backend->Relaunched(started); });
+    return 0;
+}
+
+void ChromiumBackend::Relaunched(bool started) {
+    REQUIRE_UI_THREAD();
+    if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);  // it has just posted
+    m_relauncher.reset();
+    std::map<int, std::string> asked;
+    asked.swap(m_asked);
+    if (!started) {
+        for (auto& page : AllPages()) page->BrowserLost(false);
+        return;
+    }
     std::vector<std::pair<std::shared_ptr<ChromiumPage>, std::string>> reopened;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lost = false;
-        for (auto& entry : pages) {
+        for (auto& entry : m_pages) {
             CefRefPtr<BrowserHostImpl> browser = entry.second->Browser();
             auto page = std::make_shared<ChromiumPage>(m_connection, browser);
-            m_pages[entry.first] = page;
-            reopened.emplace_back(page, entry.first == askingBrowserId
-                                            ? std::string()
-                                            : browser->MainUrl().ToString());
+            entry.second = page;
+            auto wanted = asked.find(entry.first);
+            reopened.emplace_back(
+                page, wanted != asked.end() ? wanted->second : browser->MainUrl().ToString());
         }
     }
-    // Every panel comes back with what it showed; the one that asked
-    // loads what it asked for.
+    // Every panel comes back with what it showed; one that asked for a page
+    // meanwhile loads that.
     for (auto& [page, url] : reopened) {
         page->Open();
         if (!url.empty()) page->Navigate(0, url);
     }
-    return true;
 }
 
 bool ChromiumBackend::FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) {
@@ -224,14 +298,6 @@ void ChromiumBackend::TargetInfoChanged(const nlohmann::json& info) {
     }
 }
 
-void ChromiumBackend::ConnectionLost() {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lost = true;
-    }
-    for (auto& page : AllPages()) page->BrowserLost();
-}
-
 // ---- Downloads ------------------------------------------------------------------------------
 
 void ChromiumBackend::AllowDownloads() {
@@ -262,6 +328,15 @@ void ChromiumBackend::ForgetFinishedDownloads() {
     for (auto it = m_downloads.begin(); it != m_downloads.end();) {
         it = it->second->IsOver() ? m_downloads.erase(it) : std::next(it);
     }
+}
+
+void ChromiumBackend::DropDownloads() {
+    REQUIRE_UI_THREAD();
+    std::map<std::string, std::shared_ptr<ChromiumDownload>> downloads;
+    downloads.swap(m_downloads);
+    // Chromium will say nothing more of them: as far as the client is
+    // concerned, they were cancelled.
+    for (auto& entry : downloads) entry.second->BrowserEnded();
 }
 
 void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {

@@ -2,11 +2,17 @@
 // the pages: the browser runs headless on a profile in the application's
 // cache folder, each engine browser is one of its page targets, and one
 // DevTools connection carries them all.
+//
+// A browser that ends under the client is started again by itself, once;
+// after a second end soon after, the panels say so and a click on their
+// band tries again. The start runs on a thread of its own, so neither the
+// engine's UI thread nor the windows it serves wait for it.
 #pragma once
 
 #include "cef/backend/EngineBackend.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
+#include "cef/backend/chromium/RecoveryAllowance.h"
 
 #include <map>
 #include <memory>
@@ -22,9 +28,13 @@ class ChromiumPage;
 class ChromiumBackend : public EngineBackend {
 public:
     // Starts `program`, or when it is empty the browser found installed;
-    // null with `error` saying what is missing or what went wrong.
+    // null with `error` saying what is missing or what went wrong, and
+    // `failure` what kind of failure it was. `inspectionPort`: see
+    // DevToolsAccess.
     static std::unique_ptr<ChromiumBackend> Start(const std::wstring& program,
-                                                  const std::wstring& cacheDir, std::string& error);
+                                                  const std::wstring& cacheDir, bool inspectionPort,
+                                                  std::string& error,
+                                                  ChromiumProcess::Failure& failure);
     ~ChromiumBackend() override;
 
     const char* Name() const override { return "chromium"; }
@@ -42,21 +52,30 @@ public:
     void Shutdown() override;
 
 private:
-    ChromiumBackend(std::wstring program, std::wstring cacheDir)
+    ChromiumBackend(std::wstring program, std::wstring cacheDir, bool inspectionPort)
         : m_program(std::move(program)),
           m_cacheDir(std::move(cacheDir)),
-          m_stagingDir(m_cacheDir + L"\\chromium-downloads") {}
+          m_inspectionPort(inspectionPort) {}
     void Subscribe();
     // Starts the browser and connects to it.
     bool Launch(std::string& error);
-    // UI thread: a new browser in place of one that has gone, with every
-    // page opened again; false, the pages saying so, when it cannot start.
-    bool Relaunch(int askingBrowserId);
+
+    // ---- A new browser in place of one that has gone ----
+    // UI thread: starts one on the relaunch thread, unless one is starting;
+    // `askingBrowserId`, when not 0, then loads `url` instead of what it showed.
+    void Relaunch(int askingBrowserId, const std::string& url);
+    static DWORD WINAPI RelaunchMain(void* self);
+    // UI thread: every page opened again on the new browser, or told that
+    // none came.
+    void Relaunched(bool started);
+    // Reader thread: the browser ended under us.
+    void ConnectionLost();
+    // UI thread.
+    void BrowserLost();
     std::shared_ptr<ChromiumPage> PageOf(int browserId);
     // The pages as they are now, to work on outside the lock.
     std::vector<std::shared_ptr<ChromiumPage>> AllPages();
     void TargetInfoChanged(const nlohmann::json& info);
-    void ConnectionLost();
 
     // ---- Downloads ----
     // Chromium saves every download into the staging folder, named by its
@@ -67,15 +86,23 @@ private:
     void DownloadProgress(const nlohmann::json& params);
     std::shared_ptr<ChromiumPage> PageWithFrame(const std::string& frameId);
     void ForgetFinishedDownloads();
+    // UI thread: the browser took the downloads in flight with it.
+    void DropDownloads();
 
     const std::wstring m_program;
     const std::wstring m_cacheDir;
+    const bool m_inspectionPort;
     ChromiumProcess m_process;
     DevToolsConnection m_connection;
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
     bool m_lost = false;
-    const std::wstring m_stagingDir;
+    std::wstring m_stagingDir;  // set at the first start, as the profile is chosen
+
+    // UI thread only.
+    UniqueHandle m_relauncher;           // the thread starting a new browser
+    std::map<int, std::string> m_asked;  // browser id -> what it asked for meanwhile
+    RecoveryAllowance m_recovery;
     // UI thread only: the downloads not yet over, by guid.
     std::map<std::string, std::shared_ptr<ChromiumDownload>> m_downloads;
 };

@@ -9,25 +9,54 @@ bool NeedsQuotes(const std::u16string& argument) {
 
 }  // namespace
 
-std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir, Sandbox sandbox) {
+std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir, Sandbox sandbox,
+                                              const DevToolsAccess& access) {
     std::vector<std::u16string> arguments = {
         u"--headless=new",
-        // Port 0: Chromium picks a free port and reports it, so two
-        // clients never race for one.
-        u"--remote-debugging-port=0",
-        u"--user-data-dir=" + userDataDir,
-        u"--no-first-run",
-        u"--no-default-browser-check",
-        // Frames come to us as screencast pictures; Wine offers no GPU.
-        u"--disable-gpu",
-        // No downloads of its own components and lists at start-up: the
-        // browser shows the portal's pages and nothing else.
-        u"--disable-background-networking",
-        u"--disable-component-update",
+        // No port: a pipe reaches only the process that holds its ends, and
+        // the browser quits when they close, however its starter ended.
+        u"--remote-debugging-pipe",
     };
+    if (!access.ioPipes.empty())
+        arguments.push_back(u"--remote-debugging-io-pipes=" + access.ioPipes);
+    // Port 0: Chromium picks a free port and reports it in the profile.
+    if (access.inspectionPort) arguments.push_back(u"--remote-debugging-port=0");
+    arguments.insert(arguments.end(),
+                     {
+                         u"--user-data-dir=" + userDataDir,
+                         u"--no-first-run",
+                         u"--no-default-browser-check",
+                         // Frames come to us as screencast pictures; Wine offers no GPU.
+                         u"--disable-gpu",
+                         // No downloads of its own components and lists at start-up: the
+                         // browser shows the portal's pages and nothing else.
+                         u"--disable-background-networking",
+                         u"--disable-component-update",
+                     });
     if (sandbox == Sandbox::kOff) arguments.push_back(u"--no-sandbox");
     arguments.push_back(u"about:blank");
     return arguments;
+}
+
+const char16_t* PipeLauncherScript() {
+    // umask: nobody but this user may open the FIFOs while they have names.
+    return u"p=$1; d=$1/$2; shift 2; umask 077; "
+           u"for old in \"$p\"/devtools-pipe-*; do [ \"$old\" = \"$d\" ] || rm -rf \"$old\"; done; "
+           u"mkdir \"$d\" && mkfifo \"$d/to-browser\" \"$d/from-browser\" || exit 1; "
+           u"exec 3<\"$d/to-browser\" 4>\"$d/from-browser\" 0</dev/null; "
+           u"printf 'launching\\0' >&4; "
+           u"read -r go <&3; rm -rf \"$d\"; [ \"$go\" = go ] || exit 1; "
+           u"exec \"$@\"";
+}
+
+std::vector<std::u16string> PipeLauncherArguments(const std::u16string& profileFolder,
+                                                  const std::u16string& pipeFolderName,
+                                                  const std::u16string& browser,
+                                                  const std::vector<std::u16string>& arguments) {
+    std::vector<std::u16string> launcher = {u"-c",         PipeLauncherScript(), u"sh",
+                                            profileFolder, pipeFolderName,       browser};
+    launcher.insert(launcher.end(), arguments.begin(), arguments.end());
+    return launcher;
 }
 
 std::u16string WindowsCommandLine(const std::u16string& program,

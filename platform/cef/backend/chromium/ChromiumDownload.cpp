@@ -79,6 +79,13 @@ void ChromiumDownload::Progress(const std::string& state, int64_t received, int6
     if (m_phase == kRunning) FollowBrowser();
 }
 
+void ChromiumDownload::BrowserEnded() {
+    REQUIRE_UI_THREAD();
+    if (m_phase == kOver) return;
+    m_browserState = "canceled";
+    Cancel(false);
+}
+
 void ChromiumDownload::FollowBrowser() {
     if (m_browserState == "canceled") {
         Cancel(false);

@@ -30,6 +30,9 @@ public:
     void Offer();
     // What Chromium says of it: "inProgress", "completed" or "canceled".
     void Progress(const std::string& state, int64_t received, int64_t total);
+    // The browser ended with the download in flight: for the client it is
+    // cancelled, and its partial file goes.
+    void BrowserEnded();
     // Completed or cancelled, and the client told so.
     bool IsOver() const { return m_phase == kOver; }
 

@@ -1,7 +1,10 @@
 #include "cef/backend/chromium/ChromiumPage.h"
 
+#include "cef/CefResource.h"
+#include "cef/backend/EngineText.h"
 #include "cef/backend/JSDialogCallbackImpl.h"
 #include "cef/backend/PageEvents.h"
+#include "cef/backend/ScopedSelectObject.h"
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/WireValues.h"
@@ -20,6 +23,8 @@ namespace {
 
 // Good enough to read text in, small enough to decode at screen rates.
 constexpr int kScreencastQuality = 80;
+// The notice band across the top of a panel whose page or browser died.
+constexpr int kNoticeHeight = 40;
 
 ModifierKeys CurrentModifiers() {
     ModifierKeys keys;
@@ -68,7 +73,7 @@ void ChromiumPage::Open() {
             if (!self) return;
             if (!created.ok) {
                 self->m_browser->Record("chromium-error", {FromUtf8(created.errorMessage)});
-                self->SetNotice(L"The page could not be opened.");
+                self->SetNotice(IDS_CEF_PAGE_NOT_OPENED, true);
                 return;
             }
             std::string targetId = created.result.value("targetId", "");
@@ -103,8 +108,8 @@ void ChromiumPage::Close() {
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
 
-void ChromiumPage::BrowserLost() {
-    SetNotice(L"The browser has ended. Reload to bring the page back.");
+void ChromiumPage::BrowserLost(bool restarting) {
+    SetNotice(restarting ? IDS_CEF_BROWSER_RESTARTING : IDS_CEF_BROWSER_ENDED, !restarting);
 }
 
 // ---- Session ------------------------------------------------------------------------
@@ -244,7 +249,7 @@ void ChromiumPage::Subscribe() {
 void ChromiumPage::Navigate(int frameIndex, const std::string& url) {
     std::string frameId = frameIndex > 0 ? FrameIdAt(frameIndex) : std::string();
     if (frameIndex > 0 && frameId.empty()) return;
-    SetNotice(std::wstring());
+    ClearNotice();
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
     Send("Page.navigate", params);
@@ -280,24 +285,56 @@ void ChromiumPage::Paint(HDC dc, const RECT& client) {
         notice = m_notice;
     }
     if (notice.empty()) return;
-    RECT band = {client.left, client.top, client.right, client.top + 40};
+    RECT band = {client.left, client.top, client.right, client.top + kNoticeHeight};
     SetDCBrushColor(dc, RGB(255, 244, 206));
     FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // The dialog font has no Chinese at a readable size: the client's own
+    // face (SimSun, which the Wine prefix maps to a CJK font) is asked for.
+    struct BandFont {
+        HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 DEFAULT_PITCH, L"SimSun");
+        ~BandFont() {
+            if (font) DeleteObject(font);
+        }
+    } bandFont;
+    ScopedSelectObject selected(
+        dc, bandFont.font ? static_cast<HGDIOBJ>(bandFont.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(90, 60, 0));
     DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
-void ChromiumPage::SetNotice(const std::wstring& notice) {
+void ChromiumPage::SetNotice(unsigned textId, bool retryable) {
+    ShowNotice(EngineText(textId), retryable);
+}
+
+void ChromiumPage::ClearNotice() { ShowNotice(std::wstring(), false); }
+
+void ChromiumPage::ShowNotice(const std::wstring& notice, bool retryable) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        m_retryable = retryable;
         if (m_notice == notice) return;
         m_notice = notice;
     }
     if (HWND window = m_browser->Window()) InvalidateRect(window, nullptr, FALSE);
+}
+
+bool ChromiumPage::RetryClicked(UINT message, LPARAM lParam) {
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_retryable || GET_Y_LPARAM(lParam) >= kNoticeHeight) return false;
+    }
+    // The press is taken too, so the page under the band gets half a click
+    // neither way. A reload of a page whose browser ended starts another.
+    if (message == WM_LBUTTONUP) {
+        m_browser->Record("chromium-retry", {});
+        m_browser->Reload();
+    }
+    return true;
 }
 
 void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16string>& names) {
@@ -525,7 +562,12 @@ void ChromiumPage::DialogOpening(const Json& params) {
 
 void ChromiumPage::Crashed() {
     m_browser->Record("chromium-crashed", {});
-    SetNotice(L"The page has crashed. Reload to bring it back.");
+    if (m_recovery.Failed(GetTickCount64())) {
+        SetNotice(IDS_CEF_PAGE_RECOVERING, false);
+        m_browser->Reload();
+    } else {
+        SetNotice(IDS_CEF_PAGE_CRASHED, true);
+    }
 }
 
 void ChromiumPage::ScreencastFrame(const Json& params) {
@@ -574,6 +616,7 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
                                LRESULT& result) {
     const ModifierKeys keys = CurrentModifiers();
     result = 0;
+    if (RetryClicked(message, lParam)) return true;
     switch (message) {
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {

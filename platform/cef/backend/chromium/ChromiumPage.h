@@ -15,6 +15,7 @@
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/PageSignal.h"
+#include "cef/backend/chromium/RecoveryAllowance.h"
 
 #include <functional>
 #include <map>
@@ -50,8 +51,9 @@ public:
     void OfferFunctions(int frameIndex, const std::vector<std::u16string>& names);
     // Any thread: what the browser says of its target.
     void TargetInfoChanged(const std::string& title, const std::string& url);
-    // Any thread: the browser is gone; the page says so until reloaded.
-    void BrowserLost();
+    // Any thread: the browser is gone; the page says so until reloaded:
+    // that it is being started again, or that a click on the band retries.
+    void BrowserLost(bool restarting);
 
 private:
     using Json = nlohmann::json;
@@ -100,7 +102,13 @@ private:
     // Runs `script` in the frame's documents.
     void EvaluateInFrame(const std::string& frameId, const std::string& script);
     std::string FrameIdAt(int index) const;
-    void SetNotice(const std::wstring& notice);
+    // Any thread: the band across the top of the panel; a retryable one
+    // reloads the page when clicked.
+    void SetNotice(unsigned textId, bool retryable);
+    void ClearNotice();
+    void ShowNotice(const std::wstring& notice, bool retryable);
+    // UI thread: a click on a retryable band, taken from the page.
+    bool RetryClicked(UINT message, LPARAM lParam);
 
     // ---- Input (UI thread) ----
     void SendMouse(const MouseEventParams& event);
@@ -121,6 +129,7 @@ private:
     std::vector<Pending> m_waiting;
     std::vector<CdpSession::HandlerId> m_handlers;
     std::wstring m_notice;
+    bool m_retryable = false;
 
     // UI thread only.
     std::string m_mainFrameId;
@@ -138,6 +147,7 @@ private:
     bool m_navigated = false;  // a navigation has been sent
     bool m_focused = false;    // the window has the keyboard focus
     MouseClicks m_clicks;
+    RecoveryAllowance m_recovery;  // of crashes of this page's renderer
     CharMemory m_chars;
 };
 

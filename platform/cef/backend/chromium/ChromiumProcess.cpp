@@ -1,12 +1,12 @@
 #include "cef/backend/chromium/ChromiumProcess.h"
 
 #include "cef/backend/Utf8Codec.h"
-#include "cef/backend/WinsockScope.h"
 #include "cef/backend/chromium/ChromiumCommandLine.h"
-#include "cef/backend/chromium/DevToolsConnection.h"
-#include "cef/backend/chromium/DevToolsEndpoint.h"
-#include "cef/backend/chromium/TcpConnect.h"
+#include "cef/backend/chromium/PipeMessageDecoder.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -15,8 +15,18 @@ namespace cefimpl::chromium {
 namespace {
 
 constexpr wchar_t kProfileFolder[] = L"chromium-profile";
+// Written by the browser when it also listens on a port; one left by an
+// earlier browser names a dead port.
 constexpr wchar_t kPortFile[] = L"DevToolsActivePort";
-constexpr unsigned kPollMs = 50;
+constexpr wchar_t kLockFile[] = L"plover-client.lock";
+// Clients side by side on one cache folder; more than this are refused.
+constexpr int kMaxProfiles = 16;
+// A browser that ended without a word may have handed its start to one
+// still holding the profile: the browser of a client that has just ended,
+// which quits within moments. It is tried again for this long.
+constexpr unsigned kProfileReleaseMs = 6000;
+constexpr unsigned kPollMs = 20;
+constexpr int kHelloId = 0;  // below every id the protocol session gives
 
 // ---- Wine -------------------------------------------------------------------------
 
@@ -72,12 +82,6 @@ std::string ReadSmallFile(const std::wstring& path) {
     DWORD read = 0;
     if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return std::string();
     return std::string(buffer, read);
-}
-
-// What the file says, once it is there.
-DevToolsEndpoint ReadPortFile(const std::wstring& path) {
-    const std::string contents = ReadSmallFile(path);
-    return contents.empty() ? DevToolsEndpoint() : DevToolsEndpoint::FromActivePortFile(contents);
 }
 
 std::wstring EnvironmentPath(const wchar_t* name) {
@@ -160,13 +164,58 @@ std::wstring FindWindowsBrowser() {
     return std::wstring();
 }
 
+// ---- The pipe's ends -------------------------------------------------------------
+
+// A FIFO made by the launcher, read-write: an open that never blocks, as
+// it would for one direction until the other side is open. Null while the
+// FIFO is not there yet.
+UniqueHandle OpenFifo(const std::wstring& path, DWORD access) {
+    return UniqueHandle(CreateFileW(path.c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+}
+
+UniqueHandle AwaitFifo(const std::wstring& path, ULONGLONG deadline) {
+    for (;;) {
+        UniqueHandle fifo = OpenFifo(path, GENERIC_READ | GENERIC_WRITE);
+        if (fifo || GetTickCount64() >= deadline) return fifo;
+        Sleep(kPollMs);
+    }
+}
+
+unsigned MillisecondsLeft(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now < deadline ? static_cast<unsigned>(deadline - now) : 0;
+}
+
+// One pipe of a Windows browser: our overlapped end and the inheritable
+// end it gets. A named pipe, as anonymous ones cannot be overlapped.
+bool MakeBrowserPipe(bool browserReads, UniqueHandle& ours, UniqueHandle& theirs) {
+    static LONG serial = 0;
+    const std::wstring name = L"\\\\.\\pipe\\plover-devtools-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(InterlockedIncrement(&serial));
+    ours.reset(CreateNamedPipeW(
+        name.c_str(),
+        (browserReads ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND) | FILE_FLAG_OVERLAPPED |
+            FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 16,
+        1 << 16, 0, nullptr));
+    if (!ours) return false;
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    theirs.reset(CreateFileW(name.c_str(), browserReads ? GENERIC_READ : GENERIC_WRITE, 0,
+                             &inheritable, OPEN_EXISTING, 0, nullptr));
+    return static_cast<bool>(theirs);
+}
+
+std::u16string HandleNumber(HANDLE handle) {
+    const std::string number = std::to_string(reinterpret_cast<uintptr_t>(handle));
+    return std::u16string(number.begin(), number.end());
+}
+
 }  // namespace
 
 // ---- ChromiumProcess ----------------------------------------------------------------
-
-ChromiumProcess::~ChromiumProcess() {
-    if (m_started) Close();
-}
 
 std::string ChromiumProcess::BrowserPathOf(const std::wstring& path) {
     return UnderWine() ? UnixPathOf(path) : ToUtf8(U16(path));
@@ -195,65 +244,6 @@ std::wstring ChromiumProcess::FindBrowser(const std::wstring& wanted, std::strin
     return found;
 }
 
-bool ChromiumProcess::Start(const std::wstring& program, const std::wstring& cacheDir,
-                            unsigned timeoutMs) {
-    if (m_started) return Fail("the browser is already started");
-    if (!IsFile(program)) return Fail("no browser at " + Narrow(program));
-    m_profileDir = cacheDir + L"\\" + kProfileFolder;
-    std::error_code failed;
-    std::filesystem::create_directories(std::filesystem::path(m_profileDir), failed);
-    if (failed) return Fail("cannot make the profile folder " + Narrow(m_profileDir));
-    if (!ClearStaleProfile()) return false;
-    m_started = Launch(program) && AwaitEndpoint(timeoutMs);
-    return m_started;
-}
-
-bool ChromiumProcess::ClearStaleProfile() {
-    const std::wstring portFile = m_profileDir + L"\\" + kPortFile;
-    const DevToolsEndpoint earlier = ReadPortFile(portFile);
-    if (earlier.state == DevToolsEndpoint::kFound) {
-        WinsockScope winsock;
-        std::string error;
-        if (winsock && TcpConnect(earlier.url.host, earlier.url.port, 1000, error)) {
-            return Fail("another browser runs on the profile " + Narrow(m_profileDir));
-        }
-    }
-    // A file left by an earlier browser on this profile names a dead port.
-    DeleteFileW(portFile.c_str());
-    return true;
-}
-
-bool ChromiumProcess::Launch(const std::wstring& program) {
-    // A Unix browser reads Unix paths.
-    const std::u16string profile =
-        UnderWine() ? FromUtf8(UnixPathOf(m_profileDir)) : U16(m_profileDir);
-    if (profile.empty())
-        return Fail("the profile folder has no Unix path: " + Narrow(m_profileDir));
-    const std::u16string line =
-        WindowsCommandLine(U16(program), ChromiumArguments(profile, SandboxForThisUser()));
-    std::wstring commandLine(line.begin(), line.end());
-    std::vector<wchar_t> environment;
-    if (UnderWine()) environment = UnixBrowserEnvironment(profile);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : environment.data(), nullptr, &startup,
-                        &info)) {
-        return Fail("cannot start " + Narrow(program) + " (error " +
-                    std::to_string(GetLastError()) + ")");
-    }
-    // Wine starts a Unix program without a process or thread object and
-    // leaves whatever was on its stack in both handle fields: closing or
-    // waiting on those could hit any handle of ours, a socket or a pipe.
-    if (UnderWine() && !IsWindowsImage(program)) return true;
-    m_process.reset(info.hProcess);
-    UniqueHandle thread(info.hThread);
-    if (m_process) m_job = KillOnCloseJob(m_process.get());
-    return true;
-}
-
 bool ChromiumProcess::IsWindowsImage(const std::wstring& path) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, 0, nullptr));
@@ -264,10 +254,216 @@ bool ChromiumProcess::IsWindowsImage(const std::wstring& path) {
            magic[0] == 'M' && magic[1] == 'Z';
 }
 
+std::wstring ChromiumProcess::OwnFolder(const std::wstring& base) const {
+    const std::wstring folder = m_cacheDir + L"\\" + base;
+    return m_slot > 1 ? folder + L"-" + std::to_wstring(m_slot) : folder;
+}
+
+// ---- Start ------------------------------------------------------------------------
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::Start(const std::wstring& program,
+                                                     const std::wstring& cacheDir,
+                                                     bool inspectionPort, unsigned timeoutMs) {
+    m_failure = Failure::kNone;
+    m_error.clear();
+    if (!IsFile(program)) return Fail(Failure::kNoBrowser, "no browser at " + Narrow(program));
+    if (!m_profileLock && !TakeProfile(cacheDir)) return nullptr;
+    DeleteFileW((m_profileDir + L"\\" + kPortFile).c_str());
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    // Half the time at most, so that a last try still has room to start.
+    const ULONGLONG retryUntil = GetTickCount64() + std::min(timeoutMs / 2, kProfileReleaseMs);
+    const std::string seeErrors = UnderWine() ? "; its messages are on standard error" : "";
+    for (bool endedBefore = false;; endedBefore = true) {
+        std::unique_ptr<DevToolsPipe> pipe = Launch(program, inspectionPort, deadline);
+        if (!pipe && endedBefore) {
+            return Fail(Failure::kEndedAtOnce,
+                        "the browser ended as soon as it started" + seeErrors);
+        }
+        if (!pipe) return nullptr;
+        switch (SayHello(*pipe, deadline)) {
+            case Hello::kAnswered:
+                return pipe;
+            case Hello::kSilent:
+                // Our ends close as the pipe goes: a browser that comes to
+                // later reads the end of its input and quits.
+                pipe.reset();
+                Reap(0);
+                return Fail(Failure::kNoAnswer, "the browser did not answer within " +
+                                                    std::to_string(timeoutMs) + " ms" + seeErrors);
+            case Hello::kEnded:
+                pipe.reset();
+                Reap(1000);
+                if (GetTickCount64() >= retryUntil) {
+                    return Fail(Failure::kEndedAtOnce,
+                                "the browser ended as soon as it started" + seeErrors);
+                }
+                Sleep(200);
+                break;
+        }
+    }
+}
+
+bool ChromiumProcess::TakeProfile(const std::wstring& cacheDir) {
+    m_cacheDir = cacheDir;
+    for (int slot = 1; slot <= kMaxProfiles; ++slot) {
+        m_slot = slot;
+        const std::wstring folder = OwnFolder(kProfileFolder);
+        std::error_code failed;
+        std::filesystem::create_directories(std::filesystem::path(folder), failed);
+        if (failed) {
+            Fail(Failure::kProfile, "cannot make the profile folder " + Narrow(folder));
+            break;
+        }
+        // No sharing: a second client's open fails until this one ends.
+        UniqueHandle lock(CreateFileW((folder + L"\\" + kLockFile).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (lock) {
+            m_profileLock = std::move(lock);
+            m_profileDir = folder;
+            return true;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) {
+            Fail(Failure::kProfile, "cannot lock the profile folder " + Narrow(folder) +
+                                        " (error " + std::to_string(GetLastError()) + ")");
+            break;
+        }
+    }
+    if (m_failure == Failure::kNone) {
+        Fail(Failure::kProfile, "every one of the " + std::to_string(kMaxProfiles) +
+                                    " profile folders in " + Narrow(cacheDir) + " is in use");
+    }
+    m_slot = 0;
+    return false;
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::Launch(const std::wstring& program,
+                                                      bool inspectionPort, ULONGLONG deadline) {
+    if (UnderWine() && !IsWindowsImage(program))
+        return LaunchUnix(program, inspectionPort, deadline);
+    return LaunchWindows(program, inspectionPort);
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& program,
+                                                          bool inspectionPort, ULONGLONG deadline) {
+    // A name no earlier start used: whatever an ended client left under an
+    // older one is never mistaken for this start's FIFOs.
+    static LONG serial = 0;
+    const std::u16string name =
+        kPipeFolderPrefix + U16(std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(InterlockedIncrement(&serial)) + L"-" +
+                                std::to_wstring(GetTickCount64()));
+    const std::wstring fifos = m_profileDir + L"\\" + std::wstring(name.begin(), name.end());
+    // A Unix browser reads Unix paths.
+    const std::u16string profile = FromUtf8(UnixPathOf(m_profileDir));
+    const std::u16string browser = FromUtf8(UnixPathOf(program));
+    const std::wstring shell = DosPathOf("/bin/sh");
+    if (profile.empty() || browser.empty() || shell.empty())
+        return Fail(Failure::kLaunch,
+                    "the profile folder has no Unix path: " + Narrow(m_profileDir));
+    DevToolsAccess access;
+    access.inspectionPort = inspectionPort;
+    const std::u16string line = WindowsCommandLine(
+        U16(shell),
+        PipeLauncherArguments(profile, name, browser,
+                              ChromiumArguments(profile, SandboxForThisUser(), access)));
+    std::wstring commandLine(line.begin(), line.end());
+    std::vector<wchar_t> environment = UnixBrowserEnvironment(profile);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    // Wine starts a Unix program without a process or thread object and
+    // leaves whatever was on its stack in both handle fields: closing or
+    // waiting on those could hit any handle of ours, so they are left alone.
+    if (!CreateProcessW(shell.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                        &startup, &info)) {
+        return Fail(Failure::kLaunch, "cannot start " + Narrow(program) +
+                                          " through /bin/sh (error " +
+                                          std::to_string(GetLastError()) + ")");
+    }
+    UniqueHandle toBrowser = AwaitFifo(fifos + L"\\to-browser", deadline);
+    UniqueHandle fromBrowser =
+        toBrowser ? AwaitFifo(fifos + L"\\from-browser", deadline) : UniqueHandle();
+    if (!fromBrowser) {
+        return Fail(Failure::kLaunch, "the browser's launcher made no pipe in " + Narrow(fifos));
+    }
+    // Read-write ends keep the launcher's opens from blocking, but while we
+    // hold them neither side would ever see the other's end. Once the marker
+    // says the launcher has both FIFOs open, each is opened again for one
+    // direction, which cannot block now; "go" then has the launcher remove
+    // the names and become the browser.
+    DevToolsPipe wiring(std::move(toBrowser), std::move(fromBrowser));
+    PipeMessageDecoder decoder;
+    std::string bytes, error, marker;
+    while (decoder.Next(marker) != PipeMessageDecoder::kMessage) {
+        if (!wiring.Read(bytes, MillisecondsLeft(deadline), error)) {
+            return Fail(Failure::kLaunch, "the browser's launcher did not open its pipe: " + error);
+        }
+        decoder.Feed(bytes);
+    }
+    if (marker != kPipeLauncherMarker) {
+        return Fail(Failure::kLaunch, "the browser's launcher said \"" + marker + "\"");
+    }
+    UniqueHandle to = OpenFifo(fifos + L"\\to-browser", GENERIC_WRITE);
+    UniqueHandle from = OpenFifo(fifos + L"\\from-browser", GENERIC_READ);
+    if (!to || !from) {
+        return Fail(Failure::kLaunch, "the browser's pipe cannot be opened (error " +
+                                          std::to_string(GetLastError()) + ")");
+    }
+    auto pipe = std::make_unique<DevToolsPipe>(std::move(to), std::move(from));
+    if (!pipe->Write(kPipeLauncherGo, MillisecondsLeft(deadline), error)) {
+        return Fail(Failure::kLaunch, "the browser's launcher did not take its go: " + error);
+    }
+    pipe->Unread(decoder.Rest());
+    return pipe;
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchWindows(const std::wstring& program,
+                                                             bool inspectionPort) {
+    UniqueHandle toBrowser, browserReads, fromBrowser, browserWrites;
+    if (!MakeBrowserPipe(true, toBrowser, browserReads) ||
+        !MakeBrowserPipe(false, fromBrowser, browserWrites)) {
+        return Fail(Failure::kLaunch,
+                    "no pipe for the browser (error " + std::to_string(GetLastError()) + ")");
+    }
+    DevToolsAccess access;
+    access.ioPipes = HandleNumber(browserReads.get()) + u"," + HandleNumber(browserWrites.get());
+    access.inspectionPort = inspectionPort;
+    const std::u16string line = WindowsCommandLine(
+        U16(program), ChromiumArguments(U16(m_profileDir), SandboxForThisUser(), access));
+    std::wstring commandLine(line.begin(), line.end());
+    // Only the pipe's two ends are inherited, nothing else of ours.
+    HANDLE inherited[] = {browserReads.get(), browserWrites.get()};
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    if (InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                  sizeof inherited, nullptr, nullptr)) {
+        startup.lpAttributeList = list;
+    }
+    PROCESS_INFORMATION info = {};
+    const BOOL started = CreateProcessW(
+        program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+        DETACHED_PROCESS | (startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+        nullptr, &startup.StartupInfo, &info);
+    const DWORD error = GetLastError();
+    if (startup.lpAttributeList) DeleteProcThreadAttributeList(list);
+    if (!started) {
+        return Fail(Failure::kLaunch,
+                    "cannot start " + Narrow(program) + " (error " + std::to_string(error) + ")");
+    }
+    m_process.reset(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    m_job = KillOnCloseJob(m_process.get());
+    return std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
+}
+
 // The browser and everything it starts end with this process, however it
-// ends: a client ended from the task manager leaves no hidden browser
-// holding the profile. Without a job (Wine's Unix browsers have no handle)
-// the browser is still closed at a normal shutdown.
+// ends, even if the browser missed the end of its pipe.
 UniqueHandle ChromiumProcess::KillOnCloseJob(HANDLE process) {
     UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job) return job;
@@ -281,82 +477,46 @@ UniqueHandle ChromiumProcess::KillOnCloseJob(HANDLE process) {
     return job;
 }
 
-bool ChromiumProcess::AwaitEndpoint(unsigned timeoutMs) {
-    const std::wstring portFile = m_profileDir + L"\\" + kPortFile;
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    DevToolsEndpoint endpoint;
-    for (;;) {
-        // Read before checking for the end, so a browser that wrote its
-        // file and quit at once still counts as having started.
-        endpoint = ReadPortFile(portFile);
-        if (endpoint.state == DevToolsEndpoint::kFound) {
-            m_endpoint = endpoint.url;
-            return true;
-        }
-        if (HasEnded()) return Fail("the browser ended before it reported its DevTools port");
-        if (GetTickCount64() >= deadline) break;
-        Sleep(kPollMs);
-    }
-    // Half written, perhaps, when malformed: only the last reading counts.
-    const std::string found = endpoint.state == DevToolsEndpoint::kMalformed
-                                  ? endpoint.error
-                                  : "no DevToolsActivePort in " + Narrow(m_profileDir);
-    return Fail("the browser reported no DevTools port within " + std::to_string(timeoutMs) +
-                " ms (" + found + ")" +
-                // A Unix browser's own complaints reach only our standard error.
-                (UnderWine() ? "; its messages are on standard error" : ""));
-}
-
-bool ChromiumProcess::PortAnswers() const {
-    if (!m_started) return false;
-    WinsockScope winsock;
+ChromiumProcess::Hello ChromiumProcess::SayHello(DevToolsPipe& pipe, ULONGLONG deadline) {
+    const std::string hello =
+        nlohmann::json{{"id", kHelloId}, {"method", "Browser.getVersion"}}.dump();
     std::string error;
-    return winsock && TcpConnect(m_endpoint.host, m_endpoint.port, 1000, error);
-}
-
-bool ChromiumProcess::WaitForExit(unsigned timeoutMs) {
-    if (m_process) return WaitForSingleObject(m_process.get(), timeoutMs) == WAIT_OBJECT_0;
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (PortAnswers()) {
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(kPollMs);
+    if (!pipe.Write(*EncodePipeMessage(hello), MillisecondsLeft(deadline), error)) {
+        return pipe.BrowserClosed() || error.find("closed its end") != std::string::npos
+                   ? Hello::kEnded
+                   : Hello::kSilent;
     }
-    return true;
-}
-
-bool ChromiumProcess::Close(unsigned timeoutMs) {
-    if (!m_started) return true;
-    if (!WaitForExit(0)) {
-        {
-            DevToolsConnection connection;
-            if (connection.Connect(m_endpoint, timeoutMs))
-                connection.Call("Browser.close", {}, {}, timeoutMs);
+    PipeMessageDecoder decoder;
+    std::string bytes, message;
+    for (;;) {
+        while (decoder.Next(message) == PipeMessageDecoder::kMessage) {
+            const nlohmann::json answer = nlohmann::json::parse(message, nullptr, false);
+            if (answer.is_object() && answer.value("id", -1) == kHelloId) {
+                pipe.Unread(decoder.Rest());
+                return Hello::kAnswered;
+            }
         }
-        if (!WaitForExit(timeoutMs)) {
-            if (!m_process) return Fail("the browser did not close");
-            TerminateProcess(m_process.get(), 1);
-            Ended();
-            return Fail("the browser did not close");
+        if (!pipe.Read(bytes, MillisecondsLeft(deadline), error)) {
+            return pipe.BrowserClosed() ? Hello::kEnded : Hello::kSilent;
         }
+        decoder.Feed(bytes);
     }
-    Ended();
-    return true;
 }
 
-void ChromiumProcess::Ended() {
-    // The object may start a browser again.
-    m_started = false;
+// ---- End --------------------------------------------------------------------------
+
+void ChromiumProcess::Reap(unsigned timeoutMs) {
+    if (m_process && WaitForSingleObject(m_process.get(), timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(m_process.get(), 1);
+    }
     m_process.reset();
     m_job.reset();
 }
 
-bool ChromiumProcess::HasEnded() const {
-    return m_process && WaitForSingleObject(m_process.get(), 0) == WAIT_OBJECT_0;
-}
-
-bool ChromiumProcess::Fail(std::string error) {
+std::unique_ptr<DevToolsPipe> ChromiumProcess::Fail(Failure failure, std::string error) {
+    m_failure = failure;
     m_error = std::move(error);
-    return false;
+    return nullptr;
 }
 
 }  // namespace cefimpl::chromium

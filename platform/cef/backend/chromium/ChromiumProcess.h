@@ -1,20 +1,27 @@
 // The Chromium-based browser the backend drives: found, started headless on
-// a profile inside the application's cache folder, and its DevTools
-// address learnt from the DevToolsActivePort file it writes there.
+// a profile of its own inside the application's cache folder, and spoken to
+// through a pipe whose ends only this process holds (DevToolsPipe).
 //
-// Under Wine the browser is a Unix program (Debian's /usr/bin/chromium).
-// Wine starts it from its Z: path but hands back no process handle and does
-// not connect its output to our pipes (its standard error stays the Unix
-// one of this process), so the port comes from the file, and the
-// only way to end it is the protocol's Browser.close: a Unix process cannot
-// be waited for or terminated from the Windows side (a browser that no
-// longer answers its port stays behind). On Windows the process handle is
-// ours, and a browser that does not close is terminated.
+// The pipe is also what ties the browser's life to ours: when this process
+// ends, however it ends, the system closes our ends and the browser reads
+// the end of its input and quits. Under Wine the browser is a Unix program
+// (Debian's /usr/bin/chromium): Wine gives it no Windows pipe and hands back
+// no process handle, so it is started through /bin/sh with two FIFOs as its
+// descriptors 3 and 4 (PipeLauncherScript), opened here through Wine's Z:
+// drive. On Windows the browser inherits one end of each of two local
+// pipes of unique names (--remote-debugging-io-pipes), and a job object
+// ends it with this process as a second guard.
+//
+// Profiles: the first client on a cache folder takes "chromium-profile";
+// a client started beside it takes the next free "chromium-profile-<n>".
+// A lock file inside, held open without sharing, says which are in use; the
+// system lets go of it when its client ends.
 #pragma once
 
 #include "cef/backend/UniqueHandle.h"
-#include "cef/backend/chromium/WebSocketUrl.h"
+#include "cef/backend/chromium/DevToolsPipe.h"
 
+#include <memory>
 #include <string>
 
 namespace cefimpl::chromium {
@@ -25,8 +32,18 @@ public:
     // machine.
     static constexpr unsigned kDefaultStartTimeoutMs = 20000;
 
+    // Why a browser did not start, for the sentence the player reads.
+    enum class Failure {
+        kNone,
+        kNoBrowser,    // nothing to start at the place looked at
+        kProfile,      // no profile folder of its own could be made or locked
+        kLaunch,       // the system refused to start it, or its pipe could not be made
+        kEndedAtOnce,  // it started and ended without a word
+        kNoAnswer,     // it started and did not answer in time
+    };
+
     ChromiumProcess() = default;
-    ~ChromiumProcess();
+    ~ChromiumProcess() { Reap(2000); }
     ChromiumProcess(const ChromiumProcess&) = delete;
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
@@ -42,40 +59,45 @@ public:
     // real handles for), rather than a Unix one started through Wine.
     static bool IsWindowsImage(const std::wstring& path);
 
-    // Starts `program` on the profile folder inside `cacheDir` (both made
-    // when missing) and waits, at most `timeoutMs`, for its DevTools port.
-    bool Start(const std::wstring& program, const std::wstring& cacheDir,
-               unsigned timeoutMs = kDefaultStartTimeoutMs);
+    // Starts `program` on this object's profile inside `cacheDir` (taken on
+    // the first start, kept for later ones) and returns the pipe to it once
+    // it has answered, within `timeoutMs`; null on failure. With
+    // `inspectionPort` the browser also listens on a loopback port (tests).
+    std::unique_ptr<DevToolsPipe> Start(const std::wstring& program, const std::wstring& cacheDir,
+                                        bool inspectionPort = false,
+                                        unsigned timeoutMs = kDefaultStartTimeoutMs);
+    Failure LastFailure() const { return m_failure; }
     const std::string& Error() const { return m_error; }
-    // The browser target's address, once started.
-    const WebSocketUrl& Endpoint() const { return m_endpoint; }
     const std::wstring& ProfileDir() const { return m_profileDir; }
+    // `base` inside the cache folder, numbered as the profile is: a folder
+    // no other client on the same cache folder uses.
+    std::wstring OwnFolder(const std::wstring& base) const;
 
-    // Whether something still accepts connections on the DevTools port.
-    bool PortAnswers() const;
-    // After Browser.close: true once the browser is gone (its process
-    // ended, or under Wine its port no longer answers), false on timeout.
-    bool WaitForExit(unsigned timeoutMs);
-    // Sends Browser.close on a connection of its own and waits for the
-    // end; a browser still running at destruction is closed so.
-    bool Close(unsigned timeoutMs = 10000);
+    // Once the pipe is closed: on Windows, waits up to `timeoutMs` for the
+    // process and ends it if it is still there. A Unix browser under Wine
+    // has no handle; the end of its pipe is the sign that it has gone.
+    void Reap(unsigned timeoutMs);
 
 private:
-    // False, saying so, when a live browser holds the profile.
-    bool ClearStaleProfile();
-    bool Launch(const std::wstring& program);
+    bool TakeProfile(const std::wstring& cacheDir);
+    std::unique_ptr<DevToolsPipe> Launch(const std::wstring& program, bool inspectionPort,
+                                         ULONGLONG deadline);
+    std::unique_ptr<DevToolsPipe> LaunchUnix(const std::wstring& program, bool inspectionPort,
+                                             ULONGLONG deadline);
+    std::unique_ptr<DevToolsPipe> LaunchWindows(const std::wstring& program, bool inspectionPort);
     static UniqueHandle KillOnCloseJob(HANDLE process);
-    bool AwaitEndpoint(unsigned timeoutMs);
-    bool Fail(std::string error);
-    void Ended();
-    // The process ended (never under Wine, which gives no handle).
-    bool HasEnded() const;
+    enum class Hello { kAnswered, kEnded, kSilent };
+    // One command through the fresh pipe: the browser is there and speaks.
+    Hello SayHello(DevToolsPipe& pipe, ULONGLONG deadline);
+    std::unique_ptr<DevToolsPipe> Fail(Failure failure, std::string error);
 
-    UniqueHandle m_process;
-    UniqueHandle m_job;  // ends the browser with this process
+    UniqueHandle m_profileLock;  // held while this object has the profile
+    UniqueHandle m_process;      // Windows browsers only
+    UniqueHandle m_job;          // ends the browser with this process
+    std::wstring m_cacheDir;
     std::wstring m_profileDir;
-    WebSocketUrl m_endpoint;
-    bool m_started = false;
+    int m_slot = 0;  // 1 for the shared profile, 2 and on for the ones beside it
+    Failure m_failure = Failure::kNone;
     std::string m_error;
 };
 

@@ -1,22 +1,20 @@
-// One WebSocket connection to a browser's DevTools port, carrying the
-// protocol's session: a reader thread decodes what the browser sends and
-// dispatches it to the session (responses, events), and commands go out
-// from any thread as masked text frames.
+// The DevTools protocol's session over the pipe to the browser we started:
+// a reader thread splits what the browser sends into messages and
+// dispatches them to the session (responses, events), and commands go out
+// from any thread, one message at a time.
 //
-// Closing ends the reader; every command still waiting then fails, as do
+// The pipe is the browser's lifeline: closing the connection closes our
+// end, and the browser quits. Every command still waiting then fails, as do
 // commands sent afterwards, so nobody waits for an answer that cannot come.
 #pragma once
 
 #include "cef/backend/UniqueHandle.h"
-#include "cef/backend/UniqueSocket.h"
-#include "cef/backend/WinsockScope.h"
 #include "cef/backend/chromium/CdpSession.h"
-#include "cef/backend/chromium/WebSocketDecoder.h"
-#include "cef/backend/chromium/WebSocketFrame.h"
-#include "cef/backend/chromium/WebSocketUrl.h"
+#include "cef/backend/chromium/DevToolsPipe.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,8 +29,8 @@ public:
     DevToolsConnection(const DevToolsConnection&) = delete;
     DevToolsConnection& operator=(const DevToolsConnection&) = delete;
 
-    // Connects and completes the opening handshake within `timeoutMs`.
-    bool Connect(const WebSocketUrl& url, unsigned timeoutMs = kDefaultTimeoutMs);
+    // Takes the pipe to a started browser and starts reading it.
+    bool Open(std::unique_ptr<DevToolsPipe> pipe);
     const std::string& Error() const { return m_error; }
     bool IsOpen() const { return m_open; }
 
@@ -49,34 +47,29 @@ public:
                      const nlohmann::json& params = nlohmann::json::object(),
                      const std::string& sessionId = {}, unsigned timeoutMs = kDefaultTimeoutMs);
 
-    // Any thread but the reader's: ends the connection and the reader.
-    void Close();
-    // Set before Connect: runs on the reader thread when the browser ends
-    // the connection (it closed or died), not when Close ends it.
+    // Any thread but the reader's: closes our end of the pipe, so the
+    // browser quits, and waits up to `timeoutMs` for it to close its end as
+    // it goes; true when it did. The reader has ended either way.
+    bool Close(unsigned timeoutMs = 0);
+    // Set before Open: runs on the reader thread when the browser ends the
+    // connection (it closed or died), not when Close ends it.
     void OnLost(std::function<void(const std::string& reason)> handler) {
         m_onLost = std::move(handler);
     }
 
 private:
-    bool Handshake(const WebSocketUrl& url, ULONGLONG deadline);
     static DWORD WINAPI ReaderMain(void* self);
     void Read();
-    // False when the stream is over, with `reason` saying why.
-    bool DrainDecoder(WebSocketDecoder& decoder, std::string& reason);
-    bool Deliver(const WebSocketMessage& message, std::string& reason);
-    // One frame, masked with fresh random bytes; false when it could not go.
-    bool SendFrame(const std::function<std::string(const WebSocketMask&)>& encode);
+    bool Send(const std::string& text);
     bool Fail(std::string error);
 
-    WinsockScope m_winsock;
     CdpSession m_session;
-    UniqueSocket m_socket;
+    std::unique_ptr<DevToolsPipe> m_pipe;
     UniqueHandle m_reader;
-    std::mutex m_sendLock;  // one frame at a time on the wire
+    std::mutex m_sendLock;  // one message at a time into the pipe
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_closing{false};
     std::function<void(const std::string&)> m_onLost;
-    std::string m_received;  // bytes that came with the handshake's answer
     std::string m_error;
 };
 
