@@ -239,21 +239,6 @@ int main() {
         std::printf("%llu\n", (unsigned long long)result);
         return 0;
     }
-    if (argc == 3 && std::wstring(argv[1]) == L"redraw") {
-        HWND window =
-            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
-        return RedrawWindow(window, nullptr, nullptr,
-                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN)
-                   ? 0
-                   : 1;
-    }
-    if (argc == 3 && std::wstring(argv[1]) == L"raise") {
-        HWND window =
-            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
-        return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)
-                   ? 0
-                   : 1;
-    }
     if (argc == 4 && std::wstring(argv[1]) == L"enable") {
         HWND window =
             reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
