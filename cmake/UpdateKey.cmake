@@ -7,6 +7,8 @@ set(PLOVER_UPDATE_PUBLIC_KEY "" CACHE FILEPATH
 
 # Writes <dir>/UpdatePublicKey.h with the key's curve point (X then Y).
 function(plover_write_update_key dir)
+  # A fresh build tree has no such folder yet, and openssl does not make it.
+  file(MAKE_DIRECTORY "${dir}")
   set(bytes "")
   set(size 0)
   if(PLOVER_UPDATE_PUBLIC_KEY)

@@ -13,6 +13,7 @@
 #include "layout/TextCodec.h"
 #include "services/DesktopShortcut.h"
 #include "services/Hotkey.h"
+#include "services/StderrLine.h"
 #include "shell/BackgroundWnd.h"
 #include "shell/ChildFrame.h"
 #include "shell/LoginWnd.h"
