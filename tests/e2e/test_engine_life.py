@@ -55,11 +55,11 @@ def wineserver_kill(env):
     """Ends every process of the prefix, then starts its services again
     detached from any output, as tools/with-display does: started by the
     next probe instead, they would hold its output open for ever."""
-    subprocess.run(["wineserver", "-k"], env=env, timeout=30, check=False)
-    subprocess.run(["wineserver", "-p"], env=env, timeout=30, check=False)
-    subprocess.run(["wine", "cmd.exe", "/c", "exit"], env=env, timeout=120, check=False,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    detached = dict(env=env, check=False, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-k"], timeout=30, **detached)
+    subprocess.run(["wineserver", "-p"], timeout=30, **detached)
+    subprocess.run(["wine", "cmd.exe", "/c", "exit"], timeout=120, **detached)
 
 
 class EngineLifeCase(ClientTestCase):

@@ -166,7 +166,9 @@ void ChromiumBackend::Navigate(BrowserHostImpl& browser, int frameIndex, const C
     // A load asked for after the browser has gone, a reload most often,
     // is what brings it back; the page loads it once the browser is there.
     if (lost) {
-        Relaunch(browser.Id(), url.ToString());
+        // A frame's load has no frame to go to on the new browser: the
+        // panel shows what it showed.
+        Relaunch(frameIndex == 0 ? browser.Id() : 0, url.ToString());
         return;
     }
     if (auto page = PageOf(browser.Id())) page->Navigate(frameIndex, url.ToString());
