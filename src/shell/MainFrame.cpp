@@ -182,26 +182,20 @@ POINT CMainFrame::CursorInWindow() const {
     return {cursor.x - window.left, cursor.y - window.top};
 }
 
-LRESULT CMainFrame::OnNcLButtonDown(WPARAM, LPARAM) {
-    const GameConfig* game = theApp.CurrentGame();
-    if (!game) return Default();
-    RECT window;
-    GetWindowRect(&window);
-    POINT at = CursorInWindow();
-    PressResult press = OnCaptionPress(game->gameMain.buttons, window.right - window.left, at.x,
-                                       at.y, m_pressedAction);
-    m_pressedAction = press.pressedAction;
-    return press.consumed ? 0 : Default();
-}
+LRESULT CMainFrame::OnNcLButtonDown(WPARAM, LPARAM) { return PressCaption(OnCaptionPress); }
 
-LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM, LPARAM) {
+LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM, LPARAM) { return PressCaption(OnCaptionDoubleClick); }
+
+// A press on the caption, or a double-click's second press, as `rule` judges
+// it at the pointer; what the rule leaves goes to the system.
+LRESULT CMainFrame::PressCaption(CaptionPressRule rule) {
     const GameConfig* game = theApp.CurrentGame();
     if (!game) return Default();
     RECT window;
     GetWindowRect(&window);
     POINT at = CursorInWindow();
-    PressResult press = OnCaptionDoubleClick(game->gameMain.buttons, window.right - window.left,
-                                             at.x, at.y, m_pressedAction);
+    PressResult press =
+        rule(game->gameMain.buttons, window.right - window.left, at.x, at.y, m_pressedAction);
     m_pressedAction = press.pressedAction;
     return press.consumed ? 0 : Default();
 }

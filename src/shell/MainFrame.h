@@ -59,6 +59,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CaptionPressRule = PressResult (*)(const std::vector<ButtonItem>&, int32_t, int32_t,
+                                             int32_t, int32_t);
+    LRESULT PressCaption(CaptionPressRule rule);
     void RunAction(int32_t action);
     void ShowMainMenu();
     void ToggleMaximize();

@@ -146,19 +146,20 @@ class TheBrowserEndsWithTheClient(EngineLifeCase):
 
 
 class ASecondClient(EngineLifeCase):
+    def start_timed(self, which):
+        """A client started and waited for until it asks for its login page;
+        the time that took is printed for the record."""
+        before = self.logins()
+        started = time.monotonic()
+        client = self.start_client()
+        self.wait_for_login_page(client, before)
+        print("engine-life: the %s client's login page requested %.2f s after its start"
+              % (which, time.monotonic() - started))
+        return client
+
     def test_runs_beside_the_first_on_a_profile_of_its_own(self):
-        before = self.logins()
-        started = time.monotonic()
-        first = self.start_client()
-        self.wait_for_login_page(first, before)
-        print("engine-life: the first client's login page requested %.2f s after its start"
-              % (time.monotonic() - started))
-        before = self.logins()
-        started = time.monotonic()
-        second = self.start_client()
-        self.wait_for_login_page(second, before)
-        print("engine-life: the second client's login page requested %.2f s after its start"
-              % (time.monotonic() - started))
+        first = self.start_timed("first")
+        second = self.start_timed("second")
         self.assertTrue(browser_pids(profile_dir(1)), "the first client's browser")
         self.assertTrue(wait_for(lambda: browser_pids(profile_dir(2)), timeout=20,
                                  what="the second client's browser on a profile of its own"))
@@ -247,10 +248,15 @@ class PanelsComeBack(EngineLifeCase):
         page = reader.wait_for_page("/login", timeout=30)
         crash(reader, page)
         wait_for(lambda: shows_band(view), timeout=20, what="the band after a second crash")
-        self.shot("login-crashed-band")
+        self.retry_from_band(view, "login-crashed-band")
+
+    def retry_from_band(self, view, shot):
+        """The band on screen is kept as `shot`; a click on it brings the
+        page back and the band goes."""
+        self.shot(shot)
         before = self.logins()
         self.click_band(view)
-        wait_for(lambda: self.logins() > before, timeout=30, what="the page back on a click")
+        wait_for(lambda: self.logins() > before, timeout=40, what="the page back on a click")
         wait_for(lambda: not shows_band(view), timeout=20, what="the band gone")
 
     def test_a_login_panel_whose_browser_died(self):
@@ -271,11 +277,7 @@ class PanelsComeBack(EngineLifeCase):
 
         kill_pids(second)
         wait_for(lambda: shows_band(view), timeout=20, what="the band after a second end")
-        self.shot("login-browser-ended-band")
-        before = self.logins()
-        self.click_band(view)
-        wait_for(lambda: self.logins() > before, timeout=40, what="the page back on a click")
-        wait_for(lambda: not shows_band(view), timeout=20, what="the band gone")
+        self.retry_from_band(view, "login-browser-ended-band")
 
 
 SLOW_BROWSER = """#!/bin/sh
