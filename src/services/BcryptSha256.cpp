@@ -1,5 +1,7 @@
 #include "services/BcryptSha256.h"
 
+#include "services/FileHandle.h"
+
 #include <limits>
 #include <memory>
 #include <vector>
@@ -7,10 +9,6 @@
 namespace {
 constexpr DWORD kFileBlock = 1u << 20;
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 }  // namespace
 
 BcryptSha256::BcryptSha256() {

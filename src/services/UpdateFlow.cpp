@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "services/DownloadName.h"
 #include "services/DownloadRequest.h"
+#include "services/FileHandle.h"
 #include "services/HttpDownloadThread.h"
 #include "services/StderrLine.h"
 #include "services/UpdateRules.h"
@@ -21,13 +22,6 @@
 namespace {
 // The manifest is a few hundred bytes; a larger file is not read whole.
 constexpr DWORD kMaxManifestBytes = 1u << 20;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
 
 std::wstring TempPath() {
     wchar_t path[MAX_PATH + 1] = {};

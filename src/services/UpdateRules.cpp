@@ -41,15 +41,6 @@ std::u16string UpdaterCommandLine(uint32_t processId, const std::u16string& pack
     return line;
 }
 
-namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
-
 bool IsHexDigest(const std::string& text) { return HexBytes(text, 32).has_value(); }
 
 std::string LowerHex(const uint8_t* bytes, size_t count) {
@@ -67,8 +58,8 @@ std::optional<std::vector<uint8_t>> HexBytes(const std::string& hex, size_t coun
     if (hex.size() != count * 2) return std::nullopt;
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i) {
-        const int high = HexValue(hex[2 * i]);
-        const int low = HexValue(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]);
+        const int low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes[i] = static_cast<uint8_t>(high * 16 + low);
     }

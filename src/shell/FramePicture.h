@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ public:
 
     void BlendOnto(HDC dc) const;
 
-    CaptionButtonsKey buttons;
-    bool buttonsDrawn = false;
+    // What the caption band shows over its base; none before the first draw.
+    std::optional<CaptionButtonsKey> buttons;
 
 private:
     int m_width, m_height, m_captionBottom;

@@ -235,13 +235,12 @@ void CMainFrame::DrawFrame() {
         m_picture->KeepBase();
     }
     CaptionButtonsKey key = ButtonsKey(looks);
-    if (!m_picture->buttonsDrawn || m_picture->buttons != key) {
-        if (m_picture->buttonsDrawn) m_picture->RestoreCaptionBase();
+    if (m_picture->buttons != key) {
+        if (m_picture->buttons) m_picture->RestoreCaptionBase();
         if (FrameCanvas* caption = m_picture->CaptionBand(); caption && caption->bitmap) {
             DrawCaptionButtons(*caption->Graphics(), looks);
         }
         m_picture->buttons = std::move(key);
-        m_picture->buttonsDrawn = true;
     }
     HDC dc = GetWindowDC(m_hWnd);
     if (!dc) return;
