@@ -259,9 +259,6 @@ class PanelsComeBack(EngineLifeCase):
         wait_for(lambda: self.logins() > before, timeout=40, what="the page back on a click")
         wait_for(lambda: not shows_band(view), timeout=20, what="the band gone")
 
-    @unittest.skip("fails with the login stack's drag that does not activate the background: "
-                   "the second end's band takes the click but the page does not come back; "
-                   "passes with the old activating drag. To mend next, not to retry.")
     def test_a_login_panel_whose_browser_died(self):
         before = self.logins()
         client = self.start_client()
@@ -292,9 +289,6 @@ exec /usr/bin/chromium "$@"
 
 
 class ARestartDoesNotFreezeTheClient(EngineLifeCase):
-    @unittest.skip("the client ends with Wine's X error BadWindow (X_UnmapWindow) when the "
-                   "login screen is dragged while its browser starts again; seen since the "
-                   "login stack's new window handling joined the restart. To mend next.")
     def test_the_login_screen_moves_while_the_browser_starts_again(self):
         import tempfile
         folder = tempfile.mkdtemp(prefix="slow-browser-")

@@ -266,9 +266,6 @@ class GameWindowOnRealPages(RealPagesCase):
     def game_requests_since(self, since):
         return any(line.startswith("GET /game ") for line in self.requests()[since:])
 
-    @unittest.skip("in the merged tree the game page did not come back after the band's "
-                   "reload in one of two full runs; to mend with the login screen's restart "
-                   "cases of the engine-life suite, not to retry.")
     def test_a_crashed_page_or_a_browser_that_died_comes_back(self):
         frame, game = self.enter_game()
 
