@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc)
 # operator builds with their own key; UPDATE_KEY= builds a client that
 # takes unsigned packages.
 UPDATE_KEY ?= $(abspath tools/demo-key/update-public.pem)
+# The tree builds without a warning and must stay so; WERROR=OFF lets a
+# newer compiler's new warnings through while they are mended.
+WERROR ?= ON
 
 .PHONY: run test build setup host windows clean format
 
@@ -22,14 +25,15 @@ setup:
 	tools/setup
 
 host:
-	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug -DPLOVER_TARGET=host >/dev/null
+	cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Debug -DPLOVER_TARGET=host \
+	  -DPLOVER_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build $(BUILD)/host -j $(JOBS)
 
 windows:
 	cmake -S . -B $(BUILD)/windows -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DTINYXML_SOURCE_DIR=$(abspath $(BUILD))/deps/tinyxml \
-	  -DPLOVER_UPDATE_PUBLIC_KEY=$(UPDATE_KEY) >/dev/null
+	  -DPLOVER_UPDATE_PUBLIC_KEY=$(UPDATE_KEY) -DPLOVER_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build $(BUILD)/windows -j $(JOBS)
 
 format:

@@ -34,7 +34,7 @@ double DrawFrameMillis(CMainFrame& frame, int repetitions, bool changeLooks) {
     GdiFlush();
     double start = Now();
     for (int i = 0; i < repetitions; ++i) {
-        if (changeLooks) theApp.m_serverText = labels[i % 2];
+        if (changeLooks) theApp.SetServerText(labels[i % 2]);
         frame.DrawFrame();
         GdiFlush();
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     theApp.LoadResources();
-    if (!theApp.m_layout.games.empty()) theApp.SelectGame(theApp.m_layout.games.begin()->first);
+    if (!theApp.Layout().games.empty()) theApp.SelectGame(theApp.Layout().games.begin()->first);
 
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) {

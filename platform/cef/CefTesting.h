@@ -85,6 +85,9 @@ std::vector<int> BrowserIds();
 // browser's window received and frames it painted, each once. False for an
 // unknown browser or a backend that does not count.
 bool FrameCounts(int browserId, uint64_t* decoded, uint64_t* painted);
+// Keeps the engine's records from now on (the engine keeps none unless a
+// test or the automation channel asks): call before the engine starts.
+void KeepRecords();
 // Records since the given sequence number; `next` receives the number to
 // pass next time.
 std::vector<Record> RecordsSince(size_t from, size_t* next);

@@ -3,14 +3,15 @@
 #include "app/AboutDlg.h"
 #include "app/DebugDialog.h"
 #include "app/DebugDialog2.h"
-#include "app/Plover2Doc.h"
+#include "app/EngineStart.h"
 #include "app/ImageManager.h"
+#include "app/Plover2Doc.h"
+#include "app/ResourceLoader.h"
 #include "browser/ClientApp.h"
 #include "browser/Plover2View.h"
 #include "cef/CefProcess.h"
-#include "res/resource.h"
-#include "afx/File.h"
 #include "layout/TextCodec.h"
+#include "res/resource.h"
 #include "services/DesktopShortcut.h"
 #include "services/Hotkey.h"
 #include "services/StderrLine.h"
@@ -19,34 +20,8 @@
 #include "shell/LoginWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/PlayerQuestion.h"
-#include "shell/TopWnd.h"
-
-#include <winsock2.h>
-
-#include <shlobj.h>
 
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-// Picture ids the start-up loads; others in the resources are ignored.
-constexpr int kPictureRanges[][2] = {{1001, 1199}, {10001, 10005}};
-
-// A resource of `type` with the integer id, locked in memory, or none.
-struct ResourceBytes {
-    const void* data = nullptr;
-    DWORD size = 0;
-};
-
-ResourceBytes FindResourceBytes(int id, LPCWSTR type) {
-    HMODULE module = AfxGetResourceHandle();
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(module, found);
-    if (!loaded) return {};
-    return {LockResource(loaded), SizeofResource(module, found)};
-}
-}  // namespace
 
 int g_loginScreenActive = 0;
 int g_bossKeyPending = 1;
@@ -55,7 +30,6 @@ namespace {
 // The profile's registry key; the client stores nothing there itself.
 constexpr wchar_t kVendorDomain[] = L"vantor.example";
 constexpr DWORD kMainFrameStyle = 0x00CF8000;  // overlapped window, title from the document
-constexpr DWORD kBackgroundExtraStyles = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPlover2App, CWinApp)
@@ -68,10 +42,6 @@ CPlover2App::~CPlover2App() {
     // The engine's only shutdown when start-up ended at an address prompt;
     // after ExitInstance it has nothing left to do.
     cef_shutdown();
-    delete m_pTopWnd;
-    delete m_pLoginWnd;
-    delete m_pBackgroundWnd;
-    m_clientApp = nullptr;
 }
 
 BOOL CPlover2App::InitInstance() {
@@ -88,10 +58,11 @@ BOOL CPlover2App::InitInstance() {
     // Without the engine no page can ever show: the player is told why
     // instead of being left on a screen of empty panels.
     if (!m_cefInitialized) {
-        AfxMessageBox(EngineFailureText(cef_get_initialize_failure()), MB_OK | MB_ICONSTOP);
+        AfxMessageBox(EngineStart::FailureText(cef_get_initialize_failure()), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
-    if (!StartPlatformServices()) return FALSE;
+    if (!m_services.Start()) return FALSE;
+    SetRegistryKey(kVendorDomain);
     LoadResources();
     if (!m_layout.games.empty()) SelectGame(m_layout.games.begin()->first);
     m_pDocTemplate = new CMultiDocTemplate(IDR_PLOVER2TYPE, AfxFactory<CPlover2Doc>(),
@@ -101,68 +72,26 @@ BOOL CPlover2App::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
 
-    CString title;
-    title.LoadString(IDS_GAME_TITLE);
-    m_pBackgroundWnd = new CBackgroundWnd;
-    if (!m_pBackgroundWnd->Create(IDD_BACKGROUND, CWnd::FromHandle(m_hMainWnd))) {
+    if (!m_loginStack.CreateBackground(CWnd::FromHandle(m_hMainWnd))) {
         return WindowsFailed("login background");
     }
-    m_pBackgroundWnd->ModifyStyle(0, kBackgroundExtraStyles);
-    m_pBackgroundWnd->SetWindowText(title);
 
     if (!HasLoginAndLogoutPanels()) return FALSE;
     if (!AskMissingAddresses()) return WindowsFailed("address prompt");
     CreateDesktopShortcut();
 
-    if (!CreateLoginScreen()) return WindowsFailed("login");
-    ShowLoginScreen();
+    if (!m_loginStack.CreateUpper()) return WindowsFailed("login");
+    g_loginScreenActive = 1;
+    m_loginStack.Show();
     if (!ProcessShellCommand(commandLine)) return WindowsFailed("game panel");
     CheckForUpdate();
     return TRUE;
 }
 
 void CPlover2App::StartEngine() {
-    CefSettings settings;
-    settings.no_sandbox = true;
-    settings.multi_threaded_message_loop = true;
     CString cachePath;
     cachePath.Format(L"%scache_vantor", TempPath().c_str());
-    settings.cache_path = cachePath.Str();
-    m_cefInitialized =
-        cef_initialize(CefMainArgs(m_hInstance), settings, m_clientApp.get(), nullptr);
-}
-
-UINT CPlover2App::EngineFailureText(int failure) {
-    switch (failure) {
-        case CEF_INITIALIZE_NO_BROWSER:
-            return IDS_ENGINE_FAILED;  // what to install
-        case CEF_INITIALIZE_PROFILE_FAILED:
-            return IDS_ENGINE_PROFILE_FAILED;
-        case CEF_INITIALIZE_BROWSER_REFUSED:
-            return IDS_ENGINE_BROWSER_REFUSED;
-        case CEF_INITIALIZE_BROWSER_ENDED:
-            return IDS_ENGINE_BROWSER_ENDED;
-        case CEF_INITIALIZE_BROWSER_SILENT:
-            return IDS_ENGINE_BROWSER_SILENT;
-        default:
-            return IDS_ENGINE_START_FAILED;
-    }
-}
-
-bool CPlover2App::StartPlatformServices() {
-    WSADATA sockets;
-    if (WSAStartup(MAKEWORD(2, 2), &sockets) != 0) {
-        AfxMessageBox(IDS_NETWORK_FAILED);
-        return false;
-    }
-    if (FAILED(OleInitialize(nullptr))) {
-        AfxMessageBox(IDS_OLE_INIT_FAILED);
-        return false;
-    }
-    SetRegistryKey(kVendorDomain);
-    Gdiplus::GdiplusStartupInput gdiplusInput;
-    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplusInput, nullptr);
-    return true;
+    m_cefInitialized = EngineStart::Start(m_hInstance, m_clientApp.get(), cachePath.Str());
 }
 
 bool CPlover2App::CreateMainFrame() {
@@ -196,7 +125,7 @@ bool CPlover2App::HasLoginAndLogoutPanels() {
 // shown at all.
 template <class Prompt>
 static bool AskAddress(WebPanel* panel) {
-    if (!panel || panel->flag != 0) return true;
+    if (!panel || panel->HasAddress()) return true;
     std::u16string entered;
     {
         Prompt prompt;
@@ -215,13 +144,6 @@ bool CPlover2App::AskMissingAddresses() {
            AskAddress<CDebugDialog2>(FindWeb(u"gamemain", u"logout"));
 }
 
-bool CPlover2App::CreateLoginScreen() {
-    m_pLoginWnd = new CLoginWnd;
-    if (!m_pLoginWnd->Create(IDD_LOGIN, m_pBackgroundWnd)) return false;
-    m_pTopWnd = new CTopWnd;
-    return m_pTopWnd->Create(IDD_TOP, m_pLoginWnd) != FALSE;
-}
-
 BOOL CPlover2App::WindowsFailed(const char* which) {
     // Without a display (or with a display driver not ready yet) Wine makes
     // no window at all, so the sentence goes to standard error first; the
@@ -230,16 +152,6 @@ BOOL CPlover2App::WindowsFailed(const char* which) {
                " window could not be created (is a display available?); the client ends.");
     AfxMessageBox(IDS_WINDOW_FAILED, MB_OK | MB_ICONSTOP);
     return FALSE;
-}
-
-void CPlover2App::ShowLoginScreen() {
-    g_loginScreenActive = 1;
-    for (CWnd* window : {static_cast<CWnd*>(m_pBackgroundWnd), static_cast<CWnd*>(m_pLoginWnd),
-                         static_cast<CWnd*>(m_pTopWnd)}) {
-        window->ShowWindow(SW_SHOW);
-        window->UpdateWindow();
-    }
-    m_pBackgroundWnd->CenterWindow();
 }
 
 BOOL CPlover2App::PreTranslateMessage(MSG* msg) {
@@ -264,8 +176,7 @@ int CPlover2App::ExitInstance() {
     }
     m_updates.LaunchUpdater();
     CImageManager::Instance().Clear();
-    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
+    m_services.Stop();
     return 0;
 }
 
@@ -314,13 +225,6 @@ static void ActivateMaximised(CView* view) {
     }
 }
 
-void CPlover2App::HideLoginScreen() {
-    for (CWnd* window : {static_cast<CWnd*>(m_pBackgroundWnd), static_cast<CWnd*>(m_pLoginWnd),
-                         static_cast<CWnd*>(m_pTopWnd)}) {
-        if (window) window->ShowWindow(SW_HIDE);
-    }
-}
-
 void CPlover2App::ShowGameWindow(const std::u16string& url, const std::u16string& text) {
     CDocument* game = FindPanelDocument(u"game");
     if (!game) return;
@@ -330,12 +234,12 @@ void CPlover2App::ShowGameWindow(const std::u16string& url, const std::u16string
         view->Navigate(ToWide(m_gameAddress).c_str());
         ActivateMaximised(view);
     }
-    HideLoginScreen();
+    m_loginStack.Hide();
     CWnd* frame = CWnd::FromHandle(m_hMainWnd);
     frame->CenterWindow();
     frame->ShowWindow(SW_MAXIMIZE);
     ::SetActiveWindow(m_hMainWnd);
-    ::SetForegroundWindow(m_pBackgroundWnd->m_hWnd);
+    ::SetForegroundWindow(m_loginStack.Background()->m_hWnd);
 }
 
 void CPlover2App::OpenPanel(const std::u16string& name) {
@@ -377,77 +281,22 @@ void CPlover2App::ShowLoginScreenAgain() {
         view->Refresh();
     }
     ::ShowWindow(m_hMainWnd, SW_HIDE);
-    for (CWnd* window : {static_cast<CWnd*>(m_pLoginWnd), static_cast<CWnd*>(m_pTopWnd),
-                         static_cast<CWnd*>(m_pBackgroundWnd)}) {
-        window->ShowWindow(SW_SHOW);
-        window->UpdateWindow();
-    }
+    m_loginStack.ShowAgain();
 }
 
 void CPlover2App::ShowLoginAfterLogout() {
     ShowLoginScreenAgain();
-    m_pLoginWnd->RebuildPanels();
+    m_loginStack.Login()->RebuildPanels();
     g_loginScreenActive = 1;
 }
 
 void CPlover2App::ReturnToServerPage() {
     ShowLoginScreenAgain();
-    m_pLoginWnd->ReloadPanels();
+    m_loginStack.Login()->ReloadPanels();
     g_loginScreenActive = 1;
 }
 
-void CPlover2App::LoadResources() {
-    std::vector<char> layout = LoadXmlResource(IDR_LAYOUT_XML);
-    if (!layout.empty()) m_layout.LoadFromText(layout.data());
-
-    for (const auto& range : kPictureRanges) {
-        for (int id = range[0]; id <= range[1]; ++id) {
-            std::unique_ptr<Gdiplus::Bitmap> bitmap = LoadPngResource(id);
-            if (bitmap) CImageManager::Instance().Add(id, bitmap, false);
-        }
-    }
-}
-
-std::unique_ptr<Gdiplus::Bitmap> CPlover2App::LoadPngResource(int id) {
-    ResourceBytes png = FindResourceBytes(id, L"PNG");
-    if (!png.data) return nullptr;
-    return CreateBitmapFromMemory(png.data, png.size);
-}
-
-std::vector<char> CPlover2App::LoadXmlResource(int id) {
-    ResourceBytes xml = FindResourceBytes(id, L"XML");
-    if (!xml.data) return {};
-    std::vector<char> text(xml.size + 1, '\0');
-    std::memcpy(text.data(), xml.data, xml.size);
-    return text;
-}
-
-std::unique_ptr<Gdiplus::Bitmap> CPlover2App::CreateBitmapFromMemory(const void* bytes,
-                                                                     size_t size) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!memory) return nullptr;
-    void* target = GlobalLock(memory);
-    if (!target) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    std::memcpy(target, bytes, size);
-    GlobalUnlock(memory);
-
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    // GDI+ keeps its own reference to the stream for as long as it needs
-    // the bytes; a picture that fails to decode comes back all the same and
-    // measures 0 x 0.
-    // GDI+ objects come from its own allocator, which answers null when out of
-    // memory rather than throwing.
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(new Gdiplus::Bitmap(stream));
-    stream->Release();
-    return bitmap;
-}
+void CPlover2App::LoadResources() { ResourceLoader::LoadResources(m_layout); }
 
 void CPlover2App::SelectGame(const std::u16string& name) {
     if (m_layout.games.count(name)) m_currentGame = name;
@@ -463,36 +312,14 @@ WebPanel* CPlover2App::FindGameMainWeb(const std::u16string& function) {
 
 // ---- Updates -------------------------------------------------------------
 
-namespace {
-std::wstring ModulePath() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(GetModuleHandleW(nullptr), path, MAX_PATH);
-    return std::wstring(path, length < MAX_PATH ? length : 0);
-}
-}  // namespace
-
 int CPlover2App::CheckForUpdate() {
     return m_updates.CheckForUpdate(CurrentGame(), m_updateServerIndex);
 }
 
 void CPlover2App::CreateDesktopShortcut() {
-    const HRESULT com = CoInitialize(nullptr);
-    wchar_t desktop[MAX_PATH] = {};
-    LPITEMIDLIST folder = nullptr;
-    bool found = false;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &folder)) && folder) {
-        found = SHGetPathFromIDListW(folder, desktop) != FALSE;
-        CoTaskMemFree(folder);
-    }
-    wchar_t directory[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, directory);
-    if (found) {
-        const std::wstring name = ToWide(m_currentGame);
-        const std::wstring link = std::wstring(desktop) + L"\\" + name + L".lnk";
-        if (SaveShellLink(link, ModulePath(), directory, name)) {
-            std::fputs("创建成功\n", stdout);
-            std::fflush(stdout);
-        }
-    }
-    if (SUCCEEDED(com)) CoUninitialize();
+    if (!::CreateDesktopShortcut(ToWide(m_currentGame))) return;
+    CString created;
+    created.LoadString(IDS_SHORTCUT_CREATED);
+    std::fputs((Utf16ToUtf8(ToU16(created.Str())) + "\n").c_str(), stdout);
+    std::fflush(stdout);
 }

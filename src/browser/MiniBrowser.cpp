@@ -89,7 +89,7 @@ LRESULT CMiniBrowser::OnCreate(WPARAM, LPARAM) {
     if (Default() == -1) return -1;
     RECT client;
     GetClientRect(&client);
-    if (theApp.m_clientApp) theApp.m_clientApp->CreateBrowser(m_hWnd, client, L"about:blank");
+    if (ClientApp* app = theApp.Client()) app->CreateBrowser(m_hWnd, client, L"about:blank");
     return 0;
 }
 
@@ -109,13 +109,25 @@ void LoadInBrowser(CefRefPtr<CefBrowser> browser, const wchar_t* url) {
     browser->GetHost()->SetFocus(true);
 }
 
-void CMiniBrowser::Navigate(const wchar_t* url, DWORD, const wchar_t*, const wchar_t*, const void*,
-                            DWORD) {
-    if (!m_browser) {
-        m_pendingUrl = url ? url : L"";
+void NavigateOrKeep(CefRefPtr<CefBrowser>& browser, CString& pending, const wchar_t* url) {
+    if (!browser) {
+        pending = url ? url : L"";
         return;
     }
-    LoadInBrowser(m_browser, url);
+    LoadInBrowser(browser, url);
+}
+
+void TakeArrivedBrowser(CefRefPtr<CefBrowser>& browser, CString& pending, LPARAM lParam) {
+    browser = reinterpret_cast<CefBrowser*>(lParam);
+    if (pending.IsEmpty()) return;
+    CString kept = pending;
+    pending.Empty();
+    LoadInBrowser(browser, kept);
+}
+
+void CMiniBrowser::Navigate(const wchar_t* url, DWORD, const wchar_t*, const wchar_t*, const void*,
+                            DWORD) {
+    NavigateOrKeep(m_browser, m_pendingUrl, url);
 }
 
 void CMiniBrowser::Refresh() {
@@ -123,12 +135,7 @@ void CMiniBrowser::Refresh() {
 }
 
 LRESULT CMiniBrowser::OnBrowserAfterCreated(WPARAM, LPARAM lParam) {
-    m_browser = reinterpret_cast<CefBrowser*>(lParam);
-    if (!m_pendingUrl.IsEmpty()) {
-        CString pending = m_pendingUrl;
-        m_pendingUrl.Empty();
-        Navigate(pending);
-    }
+    TakeArrivedBrowser(m_browser, m_pendingUrl, lParam);
     return 0;
 }
 

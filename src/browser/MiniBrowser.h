@@ -47,6 +47,11 @@ private:
 void FitBrowserWindow(HWND host, CefRefPtr<CefBrowser> browser);
 // Loads a URL into the browser's main frame and gives it the keyboard focus.
 void LoadInBrowser(CefRefPtr<CefBrowser> browser, const wchar_t* url);
+// A host's browser comes from the engine's own thread, after the host asked
+// for it: an address asked before then is kept (the latest only) in
+// `pending`, and loaded once the browser arrives in a message's lParam.
+void NavigateOrKeep(CefRefPtr<CefBrowser>& browser, CString& pending, const wchar_t* url);
+void TakeArrivedBrowser(CefRefPtr<CefBrowser>& browser, CString& pending, LPARAM lParam);
 // Hands a web address to the external browser: the shell's "Open", else
 // Internet Explorer maximised. Any other address is refused and said so on
 // standard error.

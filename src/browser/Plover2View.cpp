@@ -19,7 +19,7 @@ LRESULT CPlover2View::OnCreate(WPARAM, LPARAM) {
     if (Default() == -1) return -1;
     RECT client;
     GetClientRect(&client);
-    if (theApp.m_clientApp) theApp.m_clientApp->CreateBrowser(m_hWnd, client, L"about:blank");
+    if (ClientApp* app = theApp.Client()) app->CreateBrowser(m_hWnd, client, L"about:blank");
     return 0;
 }
 
@@ -36,25 +36,14 @@ LRESULT CPlover2View::OnSize(WPARAM, LPARAM) {
 
 LRESULT CPlover2View::OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }
 
-void CPlover2View::Navigate(const wchar_t* url) {
-    if (!m_browser) {
-        m_pendingUrl = url ? url : L"";
-        return;
-    }
-    LoadInBrowser(m_browser, url);
-}
+void CPlover2View::Navigate(const wchar_t* url) { NavigateOrKeep(m_browser, m_pendingUrl, url); }
 
 void CPlover2View::Refresh() {
     if (m_browser) m_browser->ReloadIgnoreCache();
 }
 
 LRESULT CPlover2View::OnBrowserAfterCreated(WPARAM, LPARAM lParam) {
-    m_browser = reinterpret_cast<CefBrowser*>(lParam);
-    if (!m_pendingUrl.IsEmpty()) {
-        CString pending = m_pendingUrl;
-        m_pendingUrl.Empty();
-        Navigate(pending);
-    }
+    TakeArrivedBrowser(m_browser, m_pendingUrl, lParam);
     return 0;
 }
 

@@ -57,6 +57,12 @@ struct WebPanel {
     int32_t flag = 0;
     std::u16string function;
     std::u16string url;
+
+    // The flag read two ways: any value but 0 says the address is set (the
+    // start-up prompts ask for it otherwise); bit 0 says the login screen
+    // gives the panel a browser.
+    bool HasAddress() const { return flag != 0; }
+    bool ShownOnLoginScreen() const { return (flag & 1) != 0; }
 };
 
 struct WindowLayout {

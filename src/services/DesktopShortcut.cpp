@@ -1,35 +1,42 @@
 #include "services/DesktopShortcut.h"
 
+#include "handles/ComPtr.h"
+
 #include <windows.h>
 
 #include <objidl.h>
 #include <shlobj.h>
 
 namespace {
-// Releases the interface it holds.
-template <class Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef() {
-        if (m_pointer) m_pointer->Release();
+std::wstring ModulePath() {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(GetModuleHandleW(nullptr), path, MAX_PATH);
+    return std::wstring(path, length < MAX_PATH ? length : 0);
+}
+
+std::wstring DesktopFolder() {
+    wchar_t desktop[MAX_PATH] = {};
+    LPITEMIDLIST folder = nullptr;
+    bool found = false;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &folder)) && folder) {
+        found = SHGetPathFromIDListW(folder, desktop) != FALSE;
+        CoTaskMemFree(folder);
     }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
+    return found ? desktop : L"";
+}
 
-    Interface* operator->() const { return m_pointer; }
-    void** Out() { return reinterpret_cast<void**>(&m_pointer); }
-
-private:
-    Interface* m_pointer = nullptr;
-};
+std::wstring CurrentDirectory() {
+    wchar_t directory[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, directory);
+    return directory;
+}
 }  // namespace
 
 bool SaveShellLink(const std::wstring& linkPath, const std::wstring& target,
                    const std::wstring& workingDirectory, const std::wstring& description) {
-    ComRef<IShellLinkW> link;
+    ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.Out()))) {
+                                link.outVoid()))) {
         return false;
     }
     link->SetPath(target.c_str());
@@ -38,7 +45,16 @@ bool SaveShellLink(const std::wstring& linkPath, const std::wstring& target,
     link->SetDescription(description.c_str());
     link->SetShowCmd(SW_SHOWNORMAL);
     link->SetArguments(L"");
-    ComRef<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Out()))) return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.outVoid()))) return false;
     return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+bool CreateDesktopShortcut(const std::wstring& name) {
+    const HRESULT com = CoInitialize(nullptr);
+    const std::wstring desktop = DesktopFolder();
+    const bool saved = !desktop.empty() && SaveShellLink(desktop + L"\\" + name + L".lnk",
+                                                         ModulePath(), CurrentDirectory(), name);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return saved;
 }

@@ -9,3 +9,7 @@
 // nothing written, when the link object or its persistence fails.
 bool SaveShellLink(const std::wstring& linkPath, const std::wstring& target,
                    const std::wstring& workingDirectory, const std::wstring& description);
+
+// The link "<name>.lnk" on the desktop to this program, started in the
+// current directory; true when it was written.
+bool CreateDesktopShortcut(const std::wstring& name);

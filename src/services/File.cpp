@@ -1,6 +1,7 @@
 #include "services/File.h"
 
 #include "afx/StdioFile.h"
+#include "res/resource.h"
 
 #include <shlwapi.h>
 
@@ -11,15 +12,17 @@ bool File::EnsureDirectory(const CString& directory) {
 
 CString File::WriteLine(const CString& directory, const CString& name, const CString& text) {
     if (!EnsureDirectory(directory)) {
-        AfxMessageBox(L"日志文件夹创建失败", MB_OK);
+        AfxMessageBox(IDS_LOG_FOLDER_FAILED, MB_OK);
         return CString();
     }
     CStdioFile file;
     CFileException error;
     if (!file.Open(directory + name, CFile::modeCreate | CFile::modeReadWrite | CFile::typeText,
                    &error)) {
+        CString format;
+        format.LoadString(IDS_LOG_FILE_FAILED);
         CString message;
-        message.Format(L"打开日志文件失败！错误码 = %d\n", error.m_cause);
+        message.Format(format, error.m_cause);
         AfxMessageBox(message, MB_OK);
         return CString();
     }

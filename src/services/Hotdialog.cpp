@@ -36,7 +36,7 @@ BOOL Hotdialog::OnInitDialog() {
 void Hotdialog::OnOK() {
     WORD value = static_cast<WORD>(m_hotKey.GetHotKey());
     if (!BossKeyValue::HasModifiers(value)) {
-        AfxMessageBox(L"至少使用 ctrl、shift、alt 其中之一的键 ", MB_OK);
+        AfxMessageBox(IDS_HOTKEY_NEEDS_MODIFIER, MB_OK);
         return;
     }
     Hotkey().Apply(value);

@@ -128,7 +128,8 @@ void CBackgroundWnd::RaiseUpperWindows() {
     // Wine lifts a window over the others on the screen when it shows it as
     // the first visible window, not when it raises one that is first already;
     // so both are hidden, then shown again in order.
-    CWnd* upper[] = {theApp.m_pLoginWnd, theApp.m_pTopWnd};
+    LoginStack& stack = theApp.LoginScreen();
+    CWnd* upper[] = {stack.Login(), stack.Top()};
     for (CWnd* window : upper) {
         if (!window || !window->m_hWnd || !window->IsWindowVisible()) return;
     }
@@ -149,8 +150,8 @@ void CBackgroundWnd::ShowUpperWindows(bool show) {
     // on restore; Wine leaves them on the desktop. Doing it here gives the
     // same on both; on Windows it only repeats what the system did.
     m_upperWindowsHidden = !show;
-    for (CWnd* window :
-         {static_cast<CWnd*>(theApp.m_pLoginWnd), static_cast<CWnd*>(theApp.m_pTopWnd)}) {
+    LoginStack& stack = theApp.LoginScreen();
+    for (CWnd* window : {static_cast<CWnd*>(stack.Login()), static_cast<CWnd*>(stack.Top())}) {
         if (window && window->m_hWnd) window->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     }
 }

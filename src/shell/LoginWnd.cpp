@@ -69,7 +69,7 @@ void CLoginWnd::RebuildPanels() {
         panel.url = web.url;
         panel.flag = web.flag;
         panel.function = web.function;
-        if (web.flag & 1) {
+        if (web.ShownOnLoginScreen()) {
             auto host = std::make_unique<CMiniBrowser>();
             host->SetMargins(web.l, web.t, web.r, web.b);
             RECT rect = {web.rect.left, web.rect.top, web.rect.right, web.rect.bottom};

@@ -316,7 +316,7 @@ CaptionButtonsKey CMainFrame::ButtonsKey(const std::vector<CaptionButtonLook>& l
                                            look.rect.right, look.rect.bottom, look.label});
         labelled = labelled || look.label;
     }
-    if (labelled) key.label = CaptionLabel(theApp.m_serverText);
+    if (labelled) key.label = CaptionLabel(theApp.ServerText());
     return key;
 }
 
@@ -333,8 +333,8 @@ void CMainFrame::DrawCaptionButtons(Gdiplus::Graphics& graphics,
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentNear);
         format.SetLineAlignment(Gdiplus::StringAlignmentFar);
-        Gdiplus::SolidBrush brush(Gdiplus::Color(theApp.m_layout.captionColor));
-        std::wstring text = ToWide(CaptionLabel(theApp.m_serverText));
+        Gdiplus::SolidBrush brush(Gdiplus::Color(theApp.Layout().captionColor));
+        std::wstring text = ToWide(CaptionLabel(theApp.ServerText()));
         Gdiplus::RectF layout(static_cast<float>(box.left), static_cast<float>(box.top),
                               static_cast<float>(box.right - box.left),
                               static_cast<float>(box.bottom - box.top));
@@ -480,11 +480,11 @@ LRESULT CMainFrame::OnClose(WPARAM, LPARAM) {
 // ---- Update downloads ----------------------------------------------------------
 
 LRESULT CMainFrame::OnDownloadEvent(WPARAM wParam, LPARAM) {
-    theApp.m_updates.OnDownloadEvent(*reinterpret_cast<const DownloadEvent*>(wParam));
+    theApp.Updates().OnDownloadEvent(*reinterpret_cast<const DownloadEvent*>(wParam));
     return 0;
 }
 
 LRESULT CMainFrame::OnPackageChecked(WPARAM, LPARAM) {
-    theApp.m_updates.OnPackageChecked();
+    theApp.Updates().OnPackageChecked();
     return 0;
 }

@@ -13,9 +13,7 @@ HWND Shown(const CWnd* window) {
 }
 
 bool InLoginStack(HWND window) {
-    for (const CWnd* member : {static_cast<const CWnd*>(theApp.m_pBackgroundWnd),
-                               static_cast<const CWnd*>(theApp.m_pLoginWnd),
-                               static_cast<const CWnd*>(theApp.m_pTopWnd)}) {
+    for (const CWnd* member : theApp.LoginScreen().Windows()) {
         if (member && member->m_hWnd &&
             (member->m_hWnd == window || ::IsChild(member->m_hWnd, window))) {
             return true;
@@ -29,9 +27,10 @@ bool InLoginStack(HWND window) {
 class StackHold {
 public:
     explicit StackHold(HWND owner) {
-        if (!owner || owner != Shown(theApp.m_pTopWnd)) return;
-        for (const CWnd* lower : {static_cast<const CWnd*>(theApp.m_pBackgroundWnd),
-                                  static_cast<const CWnd*>(theApp.m_pLoginWnd)}) {
+        LoginStack& stack = theApp.LoginScreen();
+        if (!owner || owner != Shown(stack.Top())) return;
+        for (const CWnd* lower : {static_cast<const CWnd*>(stack.Background()),
+                                  static_cast<const CWnd*>(stack.Login())}) {
             if (lower && lower->m_hWnd && ::IsWindowEnabled(lower->m_hWnd)) {
                 ::EnableWindow(lower->m_hWnd, FALSE);
                 m_held.push_back(lower->m_hWnd);
@@ -55,7 +54,7 @@ HWND PlayerQuestion::Owner() {
     // A prompt or dialog being answered: the question is about it.
     if (active && active != main && !InLoginStack(active)) return active;
     if (main && ::IsWindowVisible(main)) return main;
-    if (HWND top = Shown(theApp.m_pTopWnd)) return top;
+    if (HWND top = Shown(theApp.LoginScreen().Top())) return top;
     return main;
 }
 

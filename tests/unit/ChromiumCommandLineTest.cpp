@@ -8,14 +8,17 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #endif
 
@@ -107,6 +110,7 @@ TEST(ChromiumCommandLine, TheLauncherGetsItsScriptTheFifoFolderAndTheBrowser) {
                                                   u"sh",
                                                   u"/tmp/p q",
                                                   u"devtools-pipe-1",
+                                                  u"30",
                                                   u"/usr/bin/chromium",
                                                   u"--headless=new",
                                                   u"x y"};
@@ -181,15 +185,17 @@ protected:
         return std::string(text.begin(), text.end());
     }
 
-    void Launch() {
+    void Launch(unsigned patienceSeconds = kPipeLauncherPatienceSeconds) {
         std::vector<std::string> arguments = {"/bin/sh"};
         for (const std::u16string& argument : PipeLauncherArguments(
                  std::u16string(m_profile.begin(), m_profile.end()), u"devtools-pipe-new",
-                 u"/bin/sh", {u"-c", u"exec cat <&3 >&4"})) {
+                 u"/bin/sh", {u"-c", u"exec cat <&3 >&4"}, patienceSeconds)) {
             arguments.push_back(Narrow(argument));
         }
         m_pid = fork();
         if (m_pid == 0) {
+            // Every process the launcher starts inherits the mark.
+            setenv("PLOVER_LAUNCHER_TEST", m_profile.c_str(), 1);
             std::vector<char*> argv;
             for (std::string& argument : arguments) argv.push_back(&argument[0]);
             argv.push_back(nullptr);
@@ -211,6 +217,42 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return -1;
+    }
+
+    // Whether the launcher ended within `seconds`.
+    bool Ended(int seconds) {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Whether, within two seconds, no process carries this run's mark.
+    bool NoneLeft() const {
+        const std::string mark = "PLOVER_LAUNCHER_TEST=" + m_profile;
+        for (int i = 0; i < 200; ++i) {
+            if (!MarkedProcessRuns(mark)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static bool MarkedProcessRuns(const std::string& mark) {
+        DIR* proc = opendir("/proc");
+        bool found = false;
+        while (dirent* entry = proc ? readdir(proc) : nullptr) {
+            if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+            std::ifstream environ(std::string("/proc/") + entry->d_name + "/environ");
+            std::string variable;
+            while (!found && std::getline(environ, variable, '\0')) found = variable == mark;
+            if (found) break;
+        }
+        if (proc) closedir(proc);
+        return found;
     }
 
     static std::string ReadMessage(int fd) {
@@ -254,6 +296,17 @@ TEST_F(PipeLauncherRun, WiresTheFifosToDescriptorsThreeAndFourAndRemovesTheirNam
     EXPECT_EQ(waitpid(m_pid, &exit, 0), m_pid);
     m_pid = -1;
     EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0);
+    EXPECT_TRUE(NoneLeft()) << "a launcher process is left";
+}
+
+TEST_F(PipeLauncherRun, EndsAndRemovesItsFifosWhenNobodyOpensThem) {
+    // The client died before it opened the FIFOs: without the watchdog the
+    // launcher would wait in its open for ever.
+    Launch(1);
+    ASSERT_TRUE(Ended(10)) << "the launcher still waits for its starter";
+    struct stat status;
+    EXPECT_NE(stat(m_fifos.c_str(), &status), 0) << "the FIFOs still have names";
+    EXPECT_TRUE(NoneLeft()) << "a launcher process is left";
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include "afx/AfxGdiPlus.h"
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
+#include "app/ResourceLoader.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
 
 TEST_F(ClientResources, EveryPictureDecodesWithItsSizeAndAlpha) {
     for (const PictureCase& picture : kPictures) {
-        auto bitmap = CPlover2App::LoadPngResource(picture.id);
+        auto bitmap = ResourceLoader::LoadPngResource(picture.id);
         ASSERT_NE(bitmap, nullptr) << picture.id;
         EXPECT_EQ(bitmap->GetWidth(), picture.width) << picture.id;
         EXPECT_EQ(bitmap->GetHeight(), picture.height) << picture.id;
@@ -80,7 +81,7 @@ TEST_F(ClientResources, LoadResourcesFillsTheStoreFromTheExecutable) {
     for (const PictureCase& picture : kPictures) {
         EXPECT_NE(CImageManager::Instance().Find(picture.id), nullptr) << picture.id;
     }
-    EXPECT_EQ(app.m_layout.games.size(), 1u);
+    EXPECT_EQ(app.Layout().games.size(), 1u);
     CImageManager::Instance().Clear();
 }
 
@@ -90,7 +91,7 @@ TEST_F(ClientResources, LayoutBufferIsTheResourceWithOneZeroByteAfterIt) {
     DWORD size = SizeofResource(s_module, found);
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(s_module, found)));
 
-    std::vector<char> text = CPlover2App::LoadXmlResource(IDR_LAYOUT_XML);
+    std::vector<char> text = ResourceLoader::LoadXmlResource(IDR_LAYOUT_XML);
     ASSERT_EQ(text.size(), size + 1);
     EXPECT_EQ(text.back(), '\0');
     EXPECT_EQ(std::string(text.data(), size), std::string(bytes, size));

@@ -1,6 +1,7 @@
 // Start-up's resource loading, run over the test program's own resources.
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
+#include "app/ResourceLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -42,21 +43,21 @@ TEST_F(LoadResourcesTest, PictureThatFailsToDecodeIsStoredEmpty) {
 TEST_F(LoadResourcesTest, LayoutIsParsedAndSelectGameOnlyTakesKnownNames) {
     CPlover2App app;
     app.LoadResources();
-    ASSERT_EQ(app.m_layout.games.size(), 2u);
-    EXPECT_EQ(app.m_layout.games.begin()->first, u"a");
+    ASSERT_EQ(app.Layout().games.size(), 2u);
+    EXPECT_EQ(app.Layout().games.begin()->first, u"a");
 
     app.SelectGame(u"b");
-    EXPECT_EQ(app.m_currentGame, u"b");
+    EXPECT_EQ(app.CurrentGameName(), u"b");
     app.SelectGame(u"missing");
-    EXPECT_EQ(app.m_currentGame, u"b");
+    EXPECT_EQ(app.CurrentGameName(), u"b");
     ASSERT_NE(app.CurrentGame(), nullptr);
     EXPECT_EQ(app.CurrentGame()->login.width, 10);
 }
 
 TEST_F(LoadResourcesTest, AbsentResourcesGiveNothing) {
-    EXPECT_EQ(CPlover2App::LoadPngResource(4242), nullptr);
-    EXPECT_TRUE(CPlover2App::LoadXmlResource(4242).empty());
-    EXPECT_TRUE(CPlover2App::LoadXmlResource(1001).empty()) << "a PNG id is no XML resource";
+    EXPECT_EQ(ResourceLoader::LoadPngResource(4242), nullptr);
+    EXPECT_TRUE(ResourceLoader::LoadXmlResource(4242).empty());
+    EXPECT_TRUE(ResourceLoader::LoadXmlResource(1001).empty()) << "a PNG id is no XML resource";
 }
 
 TEST(CreateBitmapFromMemory, DecodesAnInMemoryFileAndSurvivesGarbage) {
@@ -64,12 +65,12 @@ TEST(CreateBitmapFromMemory, DecodesAnInMemoryFileAndSurvivesGarbage) {
     HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(10001), L"PNG");
     ASSERT_NE(found, nullptr);
     const void* bytes = LockResource(LoadResource(nullptr, found));
-    auto bitmap = CPlover2App::CreateBitmapFromMemory(bytes, SizeofResource(nullptr, found));
+    auto bitmap = ResourceLoader::CreateBitmapFromMemory(bytes, SizeofResource(nullptr, found));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->GetWidth(), 94u);
 
     const char garbage[] = "GIF89a but nothing after";
-    auto empty = CPlover2App::CreateBitmapFromMemory(garbage, sizeof garbage);
+    auto empty = ResourceLoader::CreateBitmapFromMemory(garbage, sizeof garbage);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetWidth(), 0u);
 }

@@ -73,6 +73,8 @@ ScriptArg ScriptArg::Null() {
 
 bool IsTestBackend() { return Engine::Get().IsTestBackend(); }
 
+void KeepRecords() { cefimpl::RecordLog::Keep(); }
+
 std::vector<int> BrowserIds() { return Engine::Get().BrowserIds(); }
 
 bool FrameCounts(int browserId, uint64_t* decoded, uint64_t* painted) {

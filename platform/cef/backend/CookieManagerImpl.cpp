@@ -46,10 +46,6 @@ bool CefCookieManagerImpl::SetCookie(const CefString& url, const CefCookie& cook
     bool onIo = ThreadRegistry::IsCurrent(TID_IO);
     bool accepted = onIo && Acceptable(url, cookie);
     if (accepted) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_cookies.push_back(cookie);
-        }
         if (EngineBackend* backend = Engine::Get().Backend()) backend->SetCookie(url, cookie);
     }
     RecordLog::Add(0, "cookie",

@@ -19,9 +19,6 @@ public:
 private:
     static bool Acceptable(const CefString& url, const CefCookie& cookie);
 
-    std::mutex m_mutex;
-    std::vector<CefCookie> m_cookies;
-
     IMPLEMENT_REFCOUNTING(CefCookieManagerImpl);
 };
 

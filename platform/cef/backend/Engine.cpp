@@ -5,6 +5,7 @@
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/CommandLineImpl.h"
 #include "cef/backend/PumpingWait.h"
+#include "cef/backend/RecordLog.h"
 #include "cef/backend/RenderProcessHost.h"
 #include "cef/backend/TestBackend.h"
 #include "cef/backend/ThreadRegistry.h"
@@ -154,6 +155,8 @@ bool Engine::StartBackend(const CefSettings& settings) {
 }
 
 bool Engine::StartAutomation() {
+    // The channel's client reads the records: only then are they kept.
+    RecordLog::Keep();
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
         Say("sockets do not start; no automation channel");

@@ -1,6 +1,7 @@
 #include "cef/backend/RecordLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -11,13 +12,17 @@ constexpr size_t kMaxRecords = 50000;
 // A megabyte message would otherwise sit in the log twice (both directions).
 constexpr size_t kMaxFieldUnits = 64 * 1024;
 
+std::atomic<bool> g_kept{false};
 std::mutex g_mutex;
 std::deque<cef_testing::Record> g_records;
 size_t g_firstSequence = 0;
 
 }  // namespace
 
+void RecordLog::Keep() { g_kept = true; }
+
 void RecordLog::Add(int browserId, const std::string& kind, std::vector<std::u16string> fields) {
+    if (!g_kept) return;
     for (std::u16string& field : fields) {
         if (field.size() > kMaxFieldUnits) field.resize(kMaxFieldUnits);
     }

@@ -4,6 +4,7 @@
 #include "BrowserTest.h"
 #include "browser/ClientApp.h"
 #include "cef/CefProcess.h"
+#include "cef/CefTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ std::wstring CachePath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every test here reads what the engine recorded.
+    cef_testing::KeepRecords();
     // The pages are driven by the test backend, also where Chromium could be
     // found; the engine's sub-processes inherit the choice.
     SetEnvironmentVariableW(L"PLOVER_ENGINE_BACKEND", L"test");

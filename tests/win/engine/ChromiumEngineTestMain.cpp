@@ -7,6 +7,7 @@
 #include "TestApp.h"
 
 #include "cef/CefProcess.h"
+#include "cef/CefTesting.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every test here reads what the engine recorded.
+    cef_testing::KeepRecords();
     int code = cef_execute_process(CefMainArgs(GetModuleHandleW(nullptr)), new TestApp(), nullptr);
     if (code >= 0) return code;
     SetEnvironmentVariableW(L"PLOVER_ENGINE_BACKEND", L"chromium");

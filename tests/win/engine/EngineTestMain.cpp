@@ -5,6 +5,7 @@
 #include "TestApp.h"
 
 #include "cef/CefProcess.h"
+#include "cef/CefTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ int RunChild(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every test here reads what the engine recorded.
+    cef_testing::KeepRecords();
     int code = cef_execute_process(CefMainArgs(GetModuleHandleW(nullptr)), new TestApp(), nullptr);
     if (code >= 0) {
         // Lets a test see a sub-process's command line after the hook.

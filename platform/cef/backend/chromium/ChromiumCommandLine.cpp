@@ -40,21 +40,29 @@ std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir,
 
 const char16_t* PipeLauncherScript() {
     // umask: nobody but this user may open the FIFOs while they have names.
-    return u"p=$1; d=$1/$2; shift 2; umask 077; "
+    // A watchdog ends the launcher when its starter never opens the FIFOs
+    // (a client killed in that instant): an open of a FIFO waits for ever.
+    return u"p=$1; d=$1/$2; t=$3; shift 3; umask 077; "
            u"for old in \"$p\"/devtools-pipe-*; do [ \"$old\" = \"$d\" ] || rm -rf \"$old\"; done; "
            u"mkdir \"$d\" && mkfifo \"$d/to-browser\" \"$d/from-browser\" || exit 1; "
+           u"(trap 'kill $s 2>/dev/null; exit 0' TERM; sleep \"$t\" & s=$!; "
+           u"wait $s && { rm -rf \"$d\"; kill $$; }) </dev/null >/dev/null 2>&1 & w=$!; "
            u"exec 3<\"$d/to-browser\" 4>\"$d/from-browser\" 0</dev/null; "
            u"printf 'launching\\0' >&4; "
-           u"read -r go <&3; rm -rf \"$d\"; [ \"$go\" = go ] || exit 1; "
+           u"read -r go <&3; kill $w; rm -rf \"$d\"; [ \"$go\" = go ] || exit 1; "
            u"exec \"$@\"";
 }
 
 std::vector<std::u16string> PipeLauncherArguments(const std::u16string& profileFolder,
                                                   const std::u16string& pipeFolderName,
                                                   const std::u16string& browser,
-                                                  const std::vector<std::u16string>& arguments) {
-    std::vector<std::u16string> launcher = {u"-c",         PipeLauncherScript(), u"sh",
-                                            profileFolder, pipeFolderName,       browser};
+                                                  const std::vector<std::u16string>& arguments,
+                                                  unsigned patienceSeconds) {
+    const std::string patience = std::to_string(patienceSeconds);
+    std::vector<std::u16string> launcher = {
+        u"-c",         PipeLauncherScript(), u"sh",
+        profileFolder, pipeFolderName,       std::u16string(patience.begin(), patience.end()),
+        browser};
     launcher.insert(launcher.end(), arguments.begin(), arguments.end());
     return launcher;
 }

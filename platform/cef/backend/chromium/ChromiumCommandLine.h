@@ -49,11 +49,14 @@ constexpr char kPipeLauncherMarker[] = "launching";
 constexpr char kPipeLauncherGo[] = "go\n";
 // The folder's name: a prefix all of them share, and a start's own.
 constexpr char16_t kPipeFolderPrefix[] = u"devtools-pipe-";
+// How long the launcher waits for its starter to open the FIFOs before it
+// removes them and ends: longer than any start waits for the browser.
+constexpr unsigned kPipeLauncherPatienceSeconds = 30;
 // The launcher's arguments: sh's own, then the script's.
-std::vector<std::u16string> PipeLauncherArguments(const std::u16string& profileFolder,
-                                                  const std::u16string& pipeFolderName,
-                                                  const std::u16string& browser,
-                                                  const std::vector<std::u16string>& arguments);
+std::vector<std::u16string> PipeLauncherArguments(
+    const std::u16string& profileFolder, const std::u16string& pipeFolderName,
+    const std::u16string& browser, const std::vector<std::u16string>& arguments,
+    unsigned patienceSeconds = kPipeLauncherPatienceSeconds);
 
 // The program (quoted when it holds a blank; a file name holds no quote)
 // and each argument, separated by blanks.
