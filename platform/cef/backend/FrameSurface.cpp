@@ -41,44 +41,50 @@ private:
     HRESULT m_result;
 };
 
-// 32-bit top-down BGRA pixels of `encoded`, or false.
-bool DecodePixels(const std::string& encoded, UINT* width, UINT* height,
-                  std::vector<BYTE>* pixels) {
-    if (encoded.empty()) return false;
-    ComScope com;
-    Com<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
-        return false;
-    }
-    Com<IStream> stream;
-    *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
-                                      static_cast<UINT>(encoded.size()));
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
-    Com<IWICFormatConverter> converter;
-    if (!stream.get() ||
-        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr,
-                                                WICDecodeMetadataCacheOnDemand, decoder.out())) ||
-        FAILED(decoder->GetFrame(0, frame.out())) ||
-        FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->GetSize(width, height)) || *width == 0 || *height == 0) {
-        return false;
-    }
-    pixels->resize(static_cast<size_t>(*width) * *height * 4);
-    return SUCCEEDED(converter->CopyPixels(nullptr, *width * 4, static_cast<UINT>(pixels->size()),
-                                           pixels->data()));
-}
 }  // namespace
 
 // One decoded frame as a DIB section, painted with BitBlt.
 class FrameSurface::Picture {
 public:
-    Picture(UINT width, UINT height, const std::vector<BYTE>& pixels)
-        : m_size{int(width), int(height)} {
+    // 32-bit top-down BGRA pixels of `encoded`, decoded straight into the
+    // DIB section; null when it is not a picture that decodes.
+    static std::shared_ptr<Picture> Decode(const std::string& encoded) {
+        if (encoded.empty()) return nullptr;
+        ComScope com;
+        Com<IWICImagingFactory> factory;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(factory.out())))) {
+            return nullptr;
+        }
+        Com<IStream> stream;
+        *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
+                                          static_cast<UINT>(encoded.size()));
+        Com<IWICBitmapDecoder> decoder;
+        Com<IWICBitmapFrameDecode> frame;
+        Com<IWICFormatConverter> converter;
+        UINT width = 0, height = 0;
+        if (!stream.get() ||
+            FAILED(factory->CreateDecoderFromStream(
+                stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out())) ||
+            FAILED(decoder->GetFrame(0, frame.out())) ||
+            FAILED(factory->CreateFormatConverter(converter.out())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                         WICBitmapDitherTypeNone, nullptr, 0,
+                                         WICBitmapPaletteTypeCustom)) ||
+            FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) {
+            return nullptr;
+        }
+        auto picture = std::make_shared<Picture>(width, height);
+        if (!picture->m_bits) return nullptr;
+        const UINT stride = width * 4;
+        if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, picture->m_bits))) {
+            return nullptr;
+        }
+        return picture;
+    }
+
+    Picture(UINT width, UINT height) : m_size{int(width), int(height)} {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = m_size.cx;
@@ -88,7 +94,7 @@ public:
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (m_bitmap && bits) std::memcpy(bits, pixels.data(), pixels.size());
+        if (m_bitmap) m_bits = static_cast<BYTE*>(bits);
     }
     ~Picture() {
         if (m_bitmap) DeleteObject(m_bitmap);
@@ -112,6 +118,7 @@ public:
 private:
     SIZE m_size;
     HBITMAP m_bitmap = nullptr;
+    BYTE* m_bits = nullptr;  // the DIB section's pixels
     uint64_t m_number = 0;
 };
 
@@ -119,12 +126,8 @@ FrameSurface::FrameSurface() = default;
 FrameSurface::~FrameSurface() = default;
 
 bool FrameSurface::Offer(const std::string& encoded) {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<BYTE> pixels;
-    if (!DecodePixels(encoded, &width, &height, &pixels)) return false;
-    auto picture = std::make_shared<Picture>(width, height, pixels);
-    if (!picture->Valid()) return false;
+    std::shared_ptr<Picture> picture = Picture::Decode(encoded);
+    if (!picture || !picture->Valid()) return false;
     std::lock_guard<std::mutex> hold(m_lock);
     picture->SetNumber(++m_frames);
     m_current = std::move(picture);
