@@ -120,8 +120,14 @@ def chromium_first_paint(url, width, height):
 # ---- Windows and memory beside a bare window -------------------------------------------
 
 def visible_windows(env, exe_name):
-    out = subprocess.run(["wine", PROBE, exe_name], env=env, capture_output=True).stdout
-    return out.decode("utf-8", "replace").count('"visible": true')
+    # Into a file, not a pipe: a Wine process the probe's start brings up
+    # (the desktop's explorer) inherits its output and would hold a pipe
+    # open long after the probe has ended.
+    with tempfile.TemporaryFile() as out:
+        subprocess.run(["wine", PROBE, exe_name], env=env, stdout=out,
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+        out.seek(0)
+        return out.read().decode("utf-8", "replace").count('"visible": true')
 
 
 def rss_kib(pids):
