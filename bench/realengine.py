@@ -24,6 +24,17 @@
    Wine server's over ten seconds, from /proc, with the frames the panels
    decoded meanwhile. For comparison the same on the login screen as
    shipped, whose page animates (taken in the untimed first run).
+4. A still page (/bbs, text) in the game panel: the panel's pixels on the
+   X screen against Chromium's own PNG screenshot of the page (PSNR).
+5. Start-up: from the process start to the login page's first picture on
+   screen (most of a set of learned points showing it), beside Chromium
+   alone started the same way on the same page, from its start to the
+   page's first paint; and to the three login windows visible, beside a
+   bare Win32 window under the same Wine.
+6. Memory at the login screen: the client's own processes beside a bare
+   window, with its Chromium's reported beside them.
+
+A table at the end lists every figure with its reference, ratio and goal.
 
 Run after `make build`, alone on the machine's shared port 80:
 
@@ -40,9 +51,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from harness import WINEPREFIX, Client, screenshot, wait_for, xdotool  # noqa: E402
+from harness import WINEPREFIX, Client, client_exe, screenshot, wait_for, xdotool  # noqa: E402
 from page_reader import PageReader, WebSocket, client_profile_dir  # noqa: E402
 from test_updates import demo_portal  # noqa: E402
+import engine_figures as figures  # noqa: E402
 
 ENGINE_BROWSER = "AshgroveEngineBrowser"
 SETTLE = 3.0        # seconds a page is given before its colours count as its own
@@ -262,6 +274,9 @@ def learn_game_colours(screen, most=48):
     session = RealClient()
     try:
         time.sleep(SETTLE)
+        login_points = steady_points(screen, grid(session.login_panel()))
+        memory = (figures.rss_kib(wine_pids("Plover2.exe")),
+                  figures.rss_kib(chromium_pids(session.profile)))
         shipped = cpu_use(session)
         session.point_at_enter()
         # The panel's place is unknown before the game window exists; the
@@ -279,18 +294,38 @@ def learn_game_colours(screen, most=48):
             time.sleep(0.25)
     finally:
         session.close()
+    chosen = choose(points, reads, lambda i, mean: distance(mean, before.pixel(*points[i])) > 60)
+    if len(chosen) < 8:
+        raise SystemExit("only %d of %d game panel points are steady and unlike the login "
+                         "screen" % (len(chosen), len(points)))
+    chosen = chosen[::max(1, len(chosen) // most)][:most]
+    return [Point(*c) for c in chosen], shipped, login_points, memory
+
+
+def choose(points, reads, wanted):
+    """Points whose colour stays within a spread over `reads` and whose
+    mean colour is `wanted`: (place, mean, spread)."""
     chosen = []
     for i, point in enumerate(points):
         seen = [read[i] for read in reads]
         mean = tuple(sum(channel) // len(seen) for channel in zip(*seen))
         spread = max(distance(colour, mean) for colour in seen)
-        if spread <= 30 and distance(mean, before.pixel(*point)) > 60:
+        if spread <= 30 and wanted(i, mean):
             chosen.append((point, mean, spread))
+    return chosen
+
+
+def steady_points(screen, points, most=48):
+    """The login page's own steady colours, unlike the white a panel shows
+    before its first frame."""
+    reads = []
+    for _ in range(5):
+        reads.append(screen.pixels(points))
+        time.sleep(0.25)
+    chosen = choose(points, reads, lambda i, mean: distance(mean, (255, 255, 255)) > 60)
     if len(chosen) < 8:
-        raise SystemExit("only %d of %d game panel points are steady and unlike the login "
-                         "screen" % (len(chosen), len(points)))
-    chosen = chosen[::max(1, len(chosen) // most)][:most]
-    return [Point(*c) for c in chosen], shipped
+        raise SystemExit("only %d login panel points are steady and not white" % len(chosen))
+    return [Point(*c) for c in chosen[::max(1, len(chosen) // most)][:most]]
 
 
 class Point:
@@ -301,11 +336,17 @@ class Point:
         return distance(colour, self.colour) <= self.tolerance
 
 
-def click_to_game(screen, points):
+def click_to_game(screen, points, login_points):
     """One timed click on a fresh client: seconds to the panel differing
-    from the login screen, and to it showing the game page."""
+    from the login screen, and to it showing the game page; and before it,
+    seconds from the client's start to the login page on screen."""
     places = [p.place for p in points]
-    session = RealClient()
+    first = figures.FirstPicture(screen, login_points, time.perf_counter())
+    first.start()
+    try:
+        session = RealClient()
+    finally:
+        first_seconds = first.finish()
     try:
         session.point_at_enter()
         login = screen.pixels(places)
@@ -318,7 +359,7 @@ def click_to_game(screen, points):
             if changed is None and share(distance(a, b) > 60 for a, b in zip(now, login)) >= 0.75:
                 changed = elapsed
             if share(p.shows_game(c) for p, c in zip(points, now)) >= 0.75:
-                return changed or elapsed, elapsed, session
+                return changed or elapsed, elapsed, session, first_seconds
             if elapsed > 60:
                 raise SystemExit("the game page was not shown within a minute")
             time.sleep(0.002)
@@ -400,16 +441,23 @@ def frame_rates(session, screen, game):
     browser = session.browser_of(panel)
     point = (panel["client_x"] + panel["width"] // 2, panel["client_y"] + panel["height"] // 2)
 
+    hidden = [b for b in session.client.automation.browsers() if b != browser]
+
+    def hidden_decoded():
+        return sum(session.frames(b)[0] for b in hidden)
+
     def window(measure):
         page = session.reader.evaluate(anim, "window.animFrames")
         decoded, painted = session.frames(browser)
+        others = hidden_decoded()
         start = time.perf_counter()
         result = measure()
         seconds = time.perf_counter() - start
         page = session.reader.evaluate(anim, "window.animFrames") - page
         decoded_after, painted_after = session.frames(browser)
         return {"page": page / seconds, "decoded": (decoded_after - decoded) / seconds,
-                "painted": (painted_after - painted) / seconds, "result": result}
+                "painted": (painted_after - painted) / seconds, "result": result,
+                "hidden": (hidden_decoded() - others) / seconds}
 
     alone = window(lambda: time.sleep(SAMPLE_SECONDS))
     polled = window(lambda: screen_frames(screen, point, SAMPLE_SECONDS))
@@ -473,6 +521,10 @@ def cpu_use(session):
     return result, frames
 
 
+def cpu_total(use):
+    return sum(percent for _, percent, _ in use[0].values())
+
+
 def still_pages(session):
     """Every portal page in every panel sent to one that does not move."""
     for page in session.reader.pages():
@@ -495,6 +547,74 @@ def print_cpu(title, use):
 
 # ---- The run --------------------------------------------------------------------------
 
+def startup_figures(runs, url, size):
+    """Chromium alone to the first paint of `url`, and the three login
+    windows against a bare window, each over `runs` starts (medians)."""
+    profile = client_profile_dir()
+    alone, windows, bare, bare_memory = [], [], [], []
+    for _ in range(runs):
+        alone.append(figures.chromium_first_paint(url, *size))
+        end_chromium(profile)
+        windows.append(figures.time_to_windows(["--engine-backend=chromium"], client_exe(),
+                                               "Plover2.exe", 3)[0])
+        end_chromium(profile)
+        seconds, memory = figures.bare_window(wine_pids)
+        bare.append(seconds)
+        bare_memory.append(memory)
+    return (statistics.median(alone), statistics.median(windows), statistics.median(bare),
+            statistics.median(bare_memory))
+
+
+def still_psnr(session, game):
+    session.navigate(game, "/bbs")
+    page = session.reader.wait_for_page("/bbs", timeout=20)
+    session.reader.wait_for(page, "document.readyState === 'complete'", timeout=20)
+    xdotool("mousemove", 5, 1000)
+    time.sleep(IDLE_SETTLE)
+    panel = session.game_panel(session.game_frame())
+    folder = os.path.join(os.path.dirname(WINEPREFIX), "bench-psnr")
+    os.makedirs(folder, exist_ok=True)
+    return figures.still_psnr(session.reader, page, panel, folder), folder
+
+
+def goal_row(goal, what, ours, reference, ratio, target, met):
+    print("  %-2s %-50s %13s %13s %7s  %-10s %s" % (goal, what, ours, reference, ratio, target,
+                                                   "met" if met else "NOT met"))
+
+
+def print_goals(f):
+    print("goals, each figure beside its reference (medians):")
+    print("  %-2s %-50s %13s %13s %7s  %-10s" % ("", "", "client", "reference", "ratio",
+                                                 "goal"))
+    rate = f["rates"]["alone"]
+    goal_row("1", "/anim at %d x %d: panel painted vs page's own" % f["rates"]["panel"],
+             "%.1f fps" % rate["painted"], "%.1f fps" % rate["page"],
+             "%.2f" % (rate["painted"] / rate["page"]), ">= 0.90",
+             rate["painted"] >= 0.9 * min(rate["page"], 60))
+    goal_row("2", "still page (/bbs) vs Chromium's own PNG: PSNR", "%.1f dB" % f["psnr"],
+             "40 dB", "", ">= 40 dB", f["psnr"] >= 40)
+    shipped, still = cpu_total(f["shipped"]), cpu_total(f["still"])
+    goal_row("3", "CPU, login screen as shipped (client+Chromium+wineserver)",
+             "%.1f %%" % shipped, "30 %", "%.2f" % (shipped / 30), "<= 30 %", shipped <= 30)
+    goal_row("3", "CPU, still page in every panel", "%.2f %%" % still, "1 %",
+             "%.2f" % (still / 1), "<= 1 %", still <= 1)
+    hidden = f["rates"]["alone"]["hidden"]
+    goal_row("3", "hidden panels decoding while /anim plays", "%.1f fps" % hidden, "0 fps", "",
+             "0", hidden == 0)
+    first, alone = f["first_login"], f["alone_paint"]
+    goal_row("4", "start to login page on screen vs Chromium alone's", "%.2f s" % first,
+             "%.2f s" % alone, "%.2f" % (first / alone), "<= 1.3", first <= 1.3 * alone)
+    windows, bare = f["windows"], f["bare"]
+    goal_row("4", "start to three windows visible vs a bare window", "%.2f s" % windows,
+             "%.2f s" % bare, "%.2f" % (windows / bare), "<= 1.5", windows <= 1.5 * bare)
+    client, chromium = f["memory"]
+    extra = (client - f["bare_memory"]) / 1024
+    goal_row("6", "memory of the client's processes vs a bare window",
+             "%.1f MiB" % (client / 1024), "%.1f MiB" % (f["bare_memory"] / 1024),
+             "+%.1f" % extra, "<= +15 MiB", extra <= 15)
+    print("     (its Chromium's processes beside them: %.1f MiB)" % (chromium / 1024))
+
+
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     print("load average before: %.2f %.2f %.2f on %d cores" % (*os.getloadavg(),
@@ -502,36 +622,59 @@ def main():
     screen = ScreenPixels()
     portal = demo_portal()
     session = None
+    f = {}
     try:
-        points, shipped = learn_game_colours(screen)
+        points, f["shipped"], login_points, f["memory"] = learn_game_colours(screen)
         times = []
         for run in range(runs):
             if session:
                 session.close()
-            changed, shown, session = click_to_game(screen, points)
-            times.append((changed, shown))
+            changed, shown, session, first = click_to_game(screen, points, login_points)
+            times.append((changed, shown, first))
         print("click on 进入游戏 to the game page on screen (%d panel points, median of %d): "
               "%.3f s (min %.3f, max %.3f); the panel first differs from the login screen "
               "after %.3f s" % (len(points), runs, statistics.median(t[1] for t in times),
                                 min(t[1] for t in times), max(t[1] for t in times),
                                 statistics.median(t[0] for t in times)))
+        f["first_login"] = statistics.median(t[2] if t[2] is not None else float("inf")
+                                             for t in times)
+        print("start to the login page on screen (%d points, median of %d): %.3f s"
+              % (len(login_points), runs, f["first_login"]))
         game = session.reader.wait_for_page("/game")
         rates = frame_rates(session, screen, game)
+        f["rates"] = rates
         print("frames per second on /anim, panel %d x %d, %.0f s each:"
               % (*rates["panel"], SAMPLE_SECONDS))
-        row = "  %-44s page %5.1f  client decoded %5.1f  painted %5.1f%s"
+        row = "  %-44s page %5.1f  client decoded %5.1f  painted %5.1f  hidden panels %4.1f%s"
         for name, key, extra in (
                 ("client alone", "alone", ""),
                 ("client, its screen pixel polled", "polled", "  on screen %5.1f"),
                 ("client beside a 2nd screencast of the page", "beside",
                  "  2nd screencast %5.1f")):
             r = rates[key]
-            print(row % (name, r["page"], r["decoded"], r["painted"],
+            print(row % (name, r["page"], r["decoded"], r["painted"], r["hidden"],
                          extra % r["result"] if extra else ""))
         still_pages(session)
-        print_cpu("idle on a still page (/external in every panel)", cpu_use(session))
-        print_cpu("for comparison, the login screen as shipped (its embers animate)", shipped)
+        f["still"] = cpu_use(session)
+        print_cpu("idle on a still page (/external in every panel)", f["still"])
+        print_cpu("for comparison, the login screen as shipped (its embers animate)",
+                  f["shipped"])
+        f["psnr"], folder = still_psnr(session, game)
+        print("still page /bbs in the game panel against Chromium's own PNG: PSNR %.2f dB "
+              "(pictures in %s)" % (f["psnr"], folder))
+        login_size = (session.login_panel()["width"], session.login_panel()["height"])
+        session.close()
+        session = None
+        (f["alone_paint"], f["windows"], f["bare"],
+         f["bare_memory"]) = startup_figures(runs, "http://127.0.0.1/login", login_size)
+        print("Chromium alone, start to first paint of /login: %.3f s; three login windows "
+              "visible %.3f s against a bare window's %.3f s" % (f["alone_paint"], f["windows"],
+                                                                 f["bare"]))
+        print("memory at the login screen: client %.1f MiB, its Chromium %.1f MiB; a bare "
+              "window %.1f MiB" % (f["memory"][0] / 1024, f["memory"][1] / 1024,
+                                    f["bare_memory"] / 1024))
         print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+        print_goals(f)
     finally:
         if session:
             session.close()

@@ -41,44 +41,61 @@ private:
     HRESULT m_result;
 };
 
-// 32-bit top-down BGRA pixels of `encoded`, or false.
-bool DecodePixels(const std::string& encoded, UINT* width, UINT* height,
-                  std::vector<BYTE>* pixels) {
-    if (encoded.empty()) return false;
-    ComScope com;
-    Com<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())))) {
-        return false;
-    }
-    Com<IStream> stream;
-    *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
-                                      static_cast<UINT>(encoded.size()));
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
-    Com<IWICFormatConverter> converter;
-    if (!stream.get() ||
-        FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr,
-                                                WICDecodeMetadataCacheOnDemand, decoder.out())) ||
-        FAILED(decoder->GetFrame(0, frame.out())) ||
-        FAILED(factory->CreateFormatConverter(converter.out())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->GetSize(width, height)) || *width == 0 || *height == 0) {
-        return false;
-    }
-    pixels->resize(static_cast<size_t>(*width) * *height * 4);
-    return SUCCEEDED(converter->CopyPixels(nullptr, *width * 4, static_cast<UINT>(pixels->size()),
-                                           pixels->data()));
-}
+// Wider or taller than any panel can be; the size a picture claims is not
+// trusted further.
+constexpr UINT kMaxSide = 16384;
+
 }  // namespace
 
 // One decoded frame as a DIB section, painted with BitBlt.
 class FrameSurface::Picture {
 public:
-    Picture(UINT width, UINT height, const std::vector<BYTE>& pixels)
-        : m_size{int(width), int(height)} {
+    // The top-down pixels of `encoded`, decoded straight into the DIB
+    // section; null when it is not a picture that decodes, or one larger
+    // than any screen.
+    static std::shared_ptr<Picture> Decode(const std::string& encoded) {
+        if (encoded.empty()) return nullptr;
+        ComScope com;
+        Com<IWICImagingFactory> factory;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory,
+                                    reinterpret_cast<void**>(factory.out())))) {
+            return nullptr;
+        }
+        Com<IStream> stream;
+        *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
+                                          static_cast<UINT>(encoded.size()));
+        Com<IWICBitmapDecoder> decoder;
+        Com<IWICBitmapFrameDecode> frame;
+        UINT width = 0, height = 0;
+        WICPixelFormatGUID format = {};
+        if (!stream.get() ||
+            FAILED(factory->CreateDecoderFromStream(
+                stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.out())) ||
+            FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height)) ||
+            width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+            FAILED(frame->GetPixelFormat(&format))) {
+            return nullptr;
+        }
+        // JPEG frames decode as 24-bit BGR. The platform's converter to 32
+        // bits costs more than the decoding itself under Wine, and a 24-bit
+        // DIB section is slow to blit; the pixels are widened here instead.
+        if (format == GUID_WICPixelFormat24bppBGR) {
+            auto picture = std::make_shared<Picture>(width, height);
+            return picture->FillFromBgr(frame.get()) ? picture : nullptr;
+        }
+        Com<IWICFormatConverter> converter;
+        if (FAILED(factory->CreateFormatConverter(converter.out())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                         WICBitmapDitherTypeNone, nullptr, 0,
+                                         WICBitmapPaletteTypeCustom))) {
+            return nullptr;
+        }
+        auto picture = std::make_shared<Picture>(width, height);
+        return picture->Fill(converter.get()) ? picture : nullptr;
+    }
+
+    Picture(UINT width, UINT height) : m_size{int(width), int(height)} {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = m_size.cx;
@@ -88,8 +105,9 @@ public:
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (m_bitmap && bits) std::memcpy(bits, pixels.data(), pixels.size());
+        if (m_bitmap) m_bits = static_cast<BYTE*>(bits);
     }
+
     ~Picture() {
         if (m_bitmap) DeleteObject(m_bitmap);
     }
@@ -110,8 +128,38 @@ public:
     }
 
 private:
+    UINT Stride() const { return static_cast<UINT>(m_size.cx) * 4; }
+
+    // The 32-bit pixels of `source`.
+    bool Fill(IWICBitmapSource* source) {
+        return m_bits && SUCCEEDED(source->CopyPixels(
+                             nullptr, Stride(), Stride() * static_cast<UINT>(m_size.cy), m_bits));
+    }
+
+    // The 24-bit pixels of `source`, widened row by row.
+    bool FillFromBgr(IWICBitmapSource* source) {
+        if (!m_bits) return false;
+        const UINT width = static_cast<UINT>(m_size.cx), height = static_cast<UINT>(m_size.cy);
+        std::vector<BYTE> bgr(static_cast<size_t>(width) * 3 * height);
+        if (FAILED(source->CopyPixels(nullptr, width * 3, static_cast<UINT>(bgr.size()),
+                                      bgr.data()))) {
+            return false;
+        }
+        const BYTE* in = bgr.data();
+        BYTE* out = m_bits;
+        for (size_t pixel = 0, count = static_cast<size_t>(width) * height; pixel < count;
+             ++pixel, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+        return true;
+    }
+
     SIZE m_size;
     HBITMAP m_bitmap = nullptr;
+    BYTE* m_bits = nullptr;  // the DIB section's pixels
     uint64_t m_number = 0;
 };
 
@@ -119,12 +167,8 @@ FrameSurface::FrameSurface() = default;
 FrameSurface::~FrameSurface() = default;
 
 bool FrameSurface::Offer(const std::string& encoded) {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<BYTE> pixels;
-    if (!DecodePixels(encoded, &width, &height, &pixels)) return false;
-    auto picture = std::make_shared<Picture>(width, height, pixels);
-    if (!picture->Valid()) return false;
+    std::shared_ptr<Picture> picture = Picture::Decode(encoded);
+    if (!picture || !picture->Valid()) return false;
     std::lock_guard<std::mutex> hold(m_lock);
     picture->SetNumber(++m_frames);
     m_current = std::move(picture);

@@ -15,6 +15,8 @@
 //                               shows a small window of its own for that long, so
 //                               the keyboard focus can rest on a Wine window that
 //                               is not the client's
+//   WinProbe.exe show <hwnd> <ShowWindow command>
+//                               hides or shows a window, as its owner would
 //   WinProbe.exe enable <hwnd> <0|1>
 //                               disables or enables a window, as the client would
 //   WinProbe.exe focus <thread id>
@@ -238,6 +240,12 @@ int main() {
         }
         std::printf("%llu\n", (unsigned long long)result);
         return 0;
+    }
+    if (argc == 4 && std::wstring(argv[1]) == L"show") {
+        HWND window =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+        ShowWindow(window, static_cast<int>(std::wcstol(argv[3], nullptr, 0)));
+        return IsWindow(window) ? 0 : 1;
     }
     if (argc == 4 && std::wstring(argv[1]) == L"enable") {
         HWND window =

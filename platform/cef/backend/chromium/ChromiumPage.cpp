@@ -21,8 +21,6 @@
 namespace cefimpl::chromium {
 namespace {
 
-// Good enough to read text in, small enough to decode at screen rates.
-constexpr int kScreencastQuality = 80;
 // The notice band across the top of a panel whose page or browser died.
 constexpr int kNoticeHeight = 40;
 
@@ -61,10 +59,10 @@ ChromiumPage::~ChromiumPage() = default;
 
 void ChromiumPage::Open() {
     RECT client = {};
-    if (HWND window = m_browser->Window()) GetClientRect(window, &client);
+    HWND window = m_browser->Window();
+    if (window) GetClientRect(window, &client);
+    m_screencast = std::make_shared<ScreencastControl>(m_connection, m_surface, window);
     Resize(client.right, client.bottom);
-    Send("Page.startScreencast",
-         {{"format", "jpeg"}, {"quality", kScreencastQuality}, {"everyNthFrame", 1}});
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
     m_connection.Command(
         "Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, {},
@@ -103,6 +101,7 @@ void ChromiumPage::Close() {
         sessionId = m_sessionId;
         m_waiting.clear();
     }
+    if (m_screencast) m_screencast->Stop();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
     if (!sessionId.empty()) m_connection.Session().ForgetSession(sessionId);
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
@@ -141,12 +140,14 @@ void ChromiumPage::Attached(const std::string& sessionId) {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_waiting.empty()) {
                 m_ready = true;
-                return;
+                break;
             }
             waiting.swap(m_waiting);
         }
         for (Pending& command : waiting) SendNow(sessionId, std::move(command));
     }
+    // Pictures once the page has its size.
+    m_screencast->Start(sessionId);
 }
 
 void ChromiumPage::Send(const std::string& method, const Json& params,
@@ -273,6 +274,7 @@ void ChromiumPage::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || (width == m_width && height == m_height)) return;
     m_width = width;
     m_height = height;
+    if (m_screencast) m_screencast->Resize(width, height);
     Send("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
@@ -570,14 +572,7 @@ void ChromiumPage::Crashed() {
     }
 }
 
-void ChromiumPage::ScreencastFrame(const Json& params) {
-    std::optional<std::string> picture = Base64Decode(params.value("data", ""));
-    if (picture && m_surface.Offer(*picture)) {
-        if (HWND window = m_browser->Window()) InvalidateRect(window, nullptr, FALSE);
-    }
-    // Acknowledged once shown, so Chromium never runs ahead of the painting.
-    Send("Page.screencastFrameAck", {{"sessionId", params.value("sessionId", 0)}});
-}
+void ChromiumPage::ScreencastFrame(const Json& params) { m_screencast->Frame(params); }
 
 // ---- Authentication -------------------------------------------------------------------
 

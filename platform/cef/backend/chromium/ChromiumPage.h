@@ -16,6 +16,7 @@
 #include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/PageSignal.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
+#include "cef/backend/chromium/ScreencastControl.h"
 
 #include <functional>
 #include <map>
@@ -119,6 +120,8 @@ private:
     DevToolsConnection& m_connection;
     CefRefPtr<BrowserHostImpl> m_browser;
     FrameSurface m_surface;
+    // Set by Open; stopped by Close.
+    std::shared_ptr<ScreencastControl> m_screencast;
 
     // Touched by the reader thread and the UI thread.
     mutable std::mutex m_lock;
