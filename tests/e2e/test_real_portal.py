@@ -1,0 +1,139 @@
+"""Pages written as a real portal writes them, in the client on its Chromium
+backend: what they rely on of a browser. The pages are the demo portal's
+/probe/ pages; what they say is read through the tests' own DevTools
+connection, and the player's side through real input and the screen."""
+
+import time
+import unittest
+
+from harness import screenshot, wait_for, xdotool
+from test_game_window import choose_from_menu, confirm
+from test_real_pages import RealPagesCase
+
+PORTAL = "http://127.0.0.1"
+
+
+class RealPortal(RealPagesCase):
+    def open_probe(self, name):
+        """The login panel taken to the probe page `name`, as a link would."""
+        self.reader.evaluate(self.login, "location.href = %r" % ("/probe/" + name))
+        page = self.reader.wait_for_page("/probe/" + name, timeout=20)
+        self.reader.wait_for(page, "document.readyState === 'complete'", timeout=20)
+        return page
+
+    def test_engine_switches_let_pages_read_other_origins_and_draw_with_webgl(self):
+        page = self.open_probe("engine-switches")
+        said = self.reader.wait_for(
+            page, "(() => { const c = document.getElementById('cross-origin').textContent;"
+                  " return c !== '…' && [c, document.getElementById('webgl').textContent]; })()",
+            timeout=20)
+        self.assertEqual(said, ["可读取", "可用"])
+        # The other site really is another origin, which sends no CORS header.
+        self.assertTrue(any(line.startswith("GET /servers ") for line in self.requests()),
+                        self.requests())
+        view = self.login_view()
+        x, y = self.reader.element_centre(page, "#gl")
+        wait_for(lambda: self.ember(screenshot().pixel(view["client_x"] + int(x),
+                                                       view["client_y"] + int(y))),
+                 what="the WebGL canvas drawn in the panel")
+        self.shot("real-engine-switches")
+
+    @staticmethod
+    def ember(rgb):
+        r, g, b = rgb
+        return r > 200 and 100 < g < 170 and b < 80
+
+    def page_dialog(self):
+        return wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
+                                      if w["class"] == "#32770" and w["title"] == PORTAL), None),
+                        timeout=15, what="the page's dialog, captioned with its origin")
+
+    def answers(self, page):
+        return self.reader.evaluate(page, "document.getElementById('log').textContent")
+
+    def test_alert_confirm_and_prompt_ask_the_player_and_return_the_answer(self):
+        page = self.open_probe("dialogs")
+        view = self.login_view()
+        cases = (
+            ("#confirm", ["Escape"], "confirm:false"),
+            ("#confirm", ["Return"], "confirm:true"),
+            ("#prompt", ["type:Ash 7", "Return"], 'prompt:"Ash 7"'),
+            ("#prompt", ["Escape"], "prompt:null"),
+            ("#alert", ["Return"], "alert:done"),
+        )
+        for number, (button, keys, answer) in enumerate(cases, 1):
+            with self.subTest(button=button, keys=keys):
+                self.click(page, view, button)
+                dialog = self.page_dialog()
+                # Owned by the panel's top-level window, as a modal dialog is.
+                owner = self.client.window(dialog["owner"])
+                self.assertTrue(owner and not owner["parent"] and owner["visible"], owner)
+                # The page waits for the player; the client's windows do not.
+                self.assertEqual(self.client.send(owner["hwnd"], 0), 0)
+                if number == 3:
+                    self.shot("real-prompt")
+                time.sleep(0.3)
+                for key in keys:
+                    if key.startswith("type:"):
+                        xdotool("type", key[len("type:"):])
+                    else:
+                        xdotool("key", key)
+                wait_for(lambda: self.answers(page).count("\n") == number, timeout=10,
+                         what=lambda: "answer %d, seen %r" % (number, self.answers(page)))
+                self.assertEqual(self.answers(page).splitlines()[-1], answer)
+                self.assertFalse(any(w["class"] == "#32770" and w["title"] == PORTAL
+                                     for w in self.client.top_windows(visible=True)))
+        # Leaving asks nothing, though the page wants its before-unload dialog.
+        self.reader.evaluate(page, "location.href = '/bbs'")
+        self.reader.wait_for_page("/bbs", timeout=20)
+
+    def count(self, request):
+        return sum(1 for line in self.requests() if line.startswith(request))
+
+    def test_refresh_skips_the_cache_and_sends_a_posted_form_again(self):
+        page = self.open_probe("refresh")
+        view = self.login_view()
+        self.click(page, view, "#post")
+        wait_for(lambda: self.count("POST /probe/refresh ") == 1, timeout=20, what="the post")
+        page = self.reader.wait_for_page("/probe/refresh", timeout=20)
+        self.reader.wait_for(page, "document.readyState === 'complete'")
+        # Fetched once in the browser's profile, then kept for an hour.
+        scripts = self.count("GET /probe/cached.js ")
+        self.click(page, view, "#enter")
+        frame = self.game_frame()
+        self.reader.wait_for_page("/game", timeout=20)
+        # Back to the server page, which the client refreshes: the same
+        # document again, its form sent anew, its cached script asked for.
+        choose_from_menu(self.client, frame, 2)
+        confirm(self, self.client, "你确实要返回到服务器页面?")
+        wait_for(lambda: self.count("POST /probe/refresh ") == 2, timeout=20,
+                 what=lambda: "the form sent again: %s" % self.requests())
+        wait_for(lambda: self.count("GET /probe/cached.js ") == scripts + 1, timeout=20,
+                 what=lambda: "the cached script asked for again: %s" % self.requests())
+        self.assertEqual(self.count("GET /probe/refresh "), 1)
+        page = self.reader.wait_for_page("/probe/refresh", timeout=20)
+        self.assertEqual(self.reader.wait_for(
+            page, "document.readyState === 'complete' && "
+                  "document.getElementById('posted').textContent"), "已提交 2 次：S1 灰烬林地")
+
+
+class FunctionsAtLoad(RealPagesCase):
+    """The login panel starts on a page that looks for OpenGameWindow while
+    it loads, in its own document and in a frame of its own site."""
+    variant = "probe-functions"
+    first_page = "/probe/functions"
+
+    def test_open_game_window_exists_before_the_pages_scripts_run(self):
+        self.assertEqual(self.reader.evaluate(self.login, "window.sawAtLoad"), "function")
+        frame_said = ("document.getElementById('same').contentDocument"
+                      ".getElementById('said').textContent")
+        self.assertEqual(self.reader.wait_for(self.login, frame_said), "是")
+        # A call from the frame opens the game as one from the page does.
+        self.reader.evaluate(self.login, "document.getElementById('same').contentWindow"
+                                         ".document.getElementById('quick').click()")
+        self.game_frame()
+        self.reader.wait_for_page("/game", timeout=20)
+
+
+if __name__ == "__main__":
+    unittest.main()
