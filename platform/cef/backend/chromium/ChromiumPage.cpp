@@ -290,12 +290,30 @@ void ChromiumPage::NavigateNow(int frameIndex, const std::string& url) {
     ClearNotice();
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
-    Send("Page.navigate", params);
-    if (frameId.empty()) m_mainLoadSent = true;
+    if (!frameId.empty()) {
+        Send("Page.navigate", params);
+    } else {
+        m_mainLoadSent = true;
+        std::weak_ptr<ChromiumPage> weak = shared_from_this();
+        Send("Page.navigate", params, [weak](const CdpResponse& sent) {
+            // A load refused at once, or one within the document (an anchor),
+            // never stops loading: nothing is on its way any more.
+            const bool loads = sent.ok && StringField(sent.result, "errorText").empty() &&
+                               !StringField(sent.result, "loaderId").empty();
+            if (auto self = weak.lock(); self && !loads)
+                self->OnUi([](ChromiumPage& page) { page.MainLoadOver(); });
+        });
+    }
     if (!m_navigated) {
         m_navigated = true;
         if (m_focused) Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
     }
+}
+
+void ChromiumPage::MainLoadOver() {
+    m_mainLoadSent = false;
+    if (m_cacheOffForLoad) Send("Network.setCacheDisabled", {{"cacheDisabled", false}});
+    m_cacheOffForLoad = false;
 }
 
 bool ChromiumPage::ReloadIgnoringCache() {
@@ -513,9 +531,7 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
     auto status = m_statuses.find(frameId);
     m_browser->NotifyLoadEnd(frame, status == m_statuses.end() ? 0 : status->second);
     if (frame->IsMain()) {
-        m_mainLoadSent = false;
-        if (m_cacheOffForLoad) Send("Network.setCacheDisabled", {{"cacheDisabled", false}});
-        m_cacheOffForLoad = false;
+        MainLoadOver();
         m_browser->NotifyLoadingState(false, m_browser->CanGoBack(), m_browser->CanGoForward());
         // A loaded document has the client's functions even when their
         // offer at its creation went astray (seen rarely on a first start);

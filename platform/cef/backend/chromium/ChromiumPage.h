@@ -52,6 +52,8 @@ public:
     // The document again, as the browser's own reload does; false before
     // the page has been sent anywhere.
     bool ReloadIgnoringCache();
+    // UI thread: the main frame's load has ended, or will never start.
+    void MainLoadOver();
     void Resize(int width, int height);
     void Paint(HDC dc, const RECT& client);
     bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
