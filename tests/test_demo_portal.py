@@ -379,7 +379,7 @@ class PagesAndLog(PortalCase):
                 self.assertEqual(self.request(path)[0], 404)
 
     def test_probe_pages_are_served_and_name_the_other_loopback_site(self):
-        for path in ("/probe/engine-switches", "/probe/dialogs", "/probe/refresh",
+        for path in ("/probe/engine-switches", "/probe/dialogs", "/probe/refresh", "/probe/upload",
                      "/probe/functions", "/probe/functions?frame=1", "/servers"):
             with self.subTest(path=path):
                 self.assertEqual(self.request(path)[0], 200)

@@ -3,6 +3,8 @@ backend: what they rely on of a browser. The pages are the demo portal's
 /probe/ pages; what they say is read through the tests' own DevTools
 connection, and the player's side through real input and the screen."""
 
+import os
+import tempfile
 import time
 import unittest
 
@@ -86,6 +88,29 @@ class RealPortal(RealPagesCase):
         # Leaving asks nothing, though the page wants its before-unload dialog.
         self.reader.evaluate(page, "location.href = '/bbs'")
         self.reader.wait_for_page("/bbs", timeout=20)
+
+    def test_a_file_input_opens_the_open_dialog_and_gets_the_chosen_file(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, "avatar-note.txt")
+        with open(path, "w") as f:
+            f.write("ashgrove avatar")
+        page = self.open_probe("upload")
+        view = self.login_view()
+        self.click(page, view, "#file")
+        dialog = wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
+                                        if w["class"] == "#32770" and w["owner"]), None),
+                          timeout=15, what="the Open dialog")
+        owner = self.client.window(dialog["owner"])
+        self.assertTrue(owner and not owner["parent"], owner)
+        time.sleep(0.5)
+        self.shot("real-open-dialog")
+        # Wine shows the Unix root as drive Z:.
+        xdotool("type", "Z:" + path.replace("/", "\\"))
+        xdotool("key", "Return")
+        self.assertEqual(self.reader.wait_for(
+            page, "document.getElementById('chosen').textContent", timeout=15),
+            "avatar-note.txt\nashgrove avatar")
 
     def count(self, request):
         return sum(1 for line in self.requests() if line.startswith(request))

@@ -8,6 +8,7 @@
 #include "cef/backend/chromium/ChromiumPage.h"
 #include "cef/backend/chromium/CookieParams.h"
 #include "cef/backend/chromium/JsonField.h"
+#include "cef/backend/chromium/OpenFileDialog.h"
 #include "cef/backend/chromium/SaveAsDialog.h"
 #include "cef/backend/chromium/SuggestedFileName.h"
 
@@ -101,6 +102,7 @@ void ChromiumBackend::Shutdown() {
     }
     // The engine's threads have ended: nobody would hear the user's answer.
     SaveAsDialog::CancelAll();
+    OpenFileDialog::CancelAll();
     // A browser being started again is waited for: it must not come up
     // after the pipe is closed for good.
     if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);

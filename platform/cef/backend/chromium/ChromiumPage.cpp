@@ -13,7 +13,9 @@
 #include "cef/backend/chromium/Base64.h"
 #include "cef/backend/chromium/JsDialogRequest.h"
 #include "cef/backend/chromium/JsonField.h"
+#include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/NetError.h"
+#include "cef/backend/chromium/OpenFileDialog.h"
 
 #include <algorithm>
 
@@ -132,6 +134,8 @@ void ChromiumPage::Attached(const std::string& sessionId) {
     SendNow(sessionId, {"Runtime.addBinding", {{"name", std::string(kSignalBinding)}}, {}});
     SendNow(sessionId, {"Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript()}}, {}});
     SendNow(sessionId, {"Runtime.enable", Json::object(), {}});
+    // A file input asks the client, which shows the system's Open dialog.
+    SendNow(sessionId, {"Page.setInterceptFileChooserDialog", {{"enabled", true}}, {}});
     // Chromium raises Fetch.authRequired only for requests it paused, so
     // the pattern cannot be narrower than every request: a challenge may
     // come for any of them, a page's images and scripts as much as the page.
@@ -221,6 +225,7 @@ void ChromiumPage::Subscribe() {
     ui("Network.responseReceived", &ChromiumPage::DocumentResponse, nullptr);
     ui("Network.loadingFailed", &ChromiumPage::DocumentFailed, nullptr);
     ui("Page.javascriptDialogOpening", &ChromiumPage::DialogOpening, nullptr);
+    ui("Page.fileChooserOpened", &ChromiumPage::FileChooserOpened, nullptr);
     On("Page.javascriptDialogClosed", [](ChromiumPage& p, const Json&) {
         p.OnUi([](ChromiumPage& page) { page.DialogClosed(); });
     });
@@ -642,6 +647,27 @@ void ChromiumPage::DialogOpening(const Json& params) {
         [weak](bool accept, const std::optional<std::string>& text) {
             if (auto self = weak.lock())
                 self->Send("Page.handleJavaScriptDialog", DialogAnswerParams(accept, text));
+        });
+}
+
+void ChromiumPage::FileChooserOpened(const Json& params) {
+    const int node = IntField(params, "backendNodeId");
+    if (!node) return;
+    HWND window = m_browser->Window();
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    OpenFileDialog::Ask(
+        window ? GetAncestor(window, GA_ROOT) : nullptr,
+        StringField(params, "mode") == "selectMultiple",
+        [weak, node](const std::vector<std::wstring>& chosen) {
+            auto self = weak.lock();
+            if (!self || chosen.empty()) return;
+            // The browser reads the files by its own names for them.
+            Json files = Json::array();
+            for (const std::wstring& path : chosen) {
+                const std::string name = ChromiumProcess::BrowserPathOf(path);
+                if (!name.empty()) files.push_back(name);
+            }
+            self->Send("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", node}});
         });
 }
 

@@ -94,6 +94,7 @@ private:
     void DocumentFailed(const Json& params);
     void DialogOpening(const Json& params);
     void DialogClosed();
+    void FileChooserOpened(const Json& params);
     void Crashed();
     void ScreencastFrame(const Json& params);  // reader thread
 
