@@ -3,11 +3,14 @@ backend: what they rely on of a browser. The pages are the demo portal's
 /probe/ pages; what they say is read through the tests' own DevTools
 connection, and the player's side through real input and the screen."""
 
+import json
 import os
+import subprocess
 import tempfile
 import time
 import unittest
 
+import harness
 from harness import screenshot, wait_for, xdotool
 from test_game_window import choose_from_menu, confirm
 from test_real_pages import RealPagesCase
@@ -111,6 +114,32 @@ class RealPortal(RealPagesCase):
         self.assertEqual(self.reader.wait_for(
             page, "document.getElementById('chosen').textContent", timeout=15),
             "avatar-note.txt\nashgrove avatar")
+
+    def clipboard(self):
+        return json.loads(subprocess.run(["wine", harness.PROBE, "clip-get"], env=self.client.env,
+                                         capture_output=True, check=True, timeout=60).stdout)["text"]
+
+    def test_copy_and_paste_go_through_the_windows_clipboard(self):
+        view = self.login_view()
+        self.assertTrue(self.client.probe("clip-set", "Vantor Ash-42"))
+        self.click(self.login, view, "input[name=name]")
+        time.sleep(0.3)
+        xdotool("key", "ctrl+v")
+        field = "document.querySelector('input[name=name]')"
+        wait_for(lambda: self.reader.evaluate(self.login, field + ".value") == "Vantor Ash-42",
+                 timeout=10, what=lambda: "the pasted text, seen %r" % self.reader.evaluate(
+                     self.login, field + ".value"))
+        # Copied from the page: part of the field, selected by the page.
+        self.reader.evaluate(self.login, field + ".setSelectionRange(7, 13)")
+        xdotool("key", "ctrl+c")
+        wait_for(lambda: self.clipboard() == "Ash-42", timeout=10,
+                 what=lambda: "the copied text on the clipboard, seen %r" % self.clipboard())
+        # Never out of a password field.
+        self.click(self.login, view, "input[name=password]")
+        xdotool("type", "s3cret")
+        xdotool("key", "ctrl+a", "ctrl+c")
+        time.sleep(1)
+        self.assertEqual(self.clipboard(), "Ash-42")
 
     def count(self, request):
         return sum(1 for line in self.requests() if line.startswith(request))

@@ -14,6 +14,7 @@
 #include "cef/backend/chromium/JsDialogRequest.h"
 #include "cef/backend/chromium/JsonField.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
+#include "cef/backend/chromium/ClipboardText.h"
 #include "cef/backend/chromium/NetError.h"
 #include "cef/backend/chromium/OpenFileDialog.h"
 
@@ -749,6 +750,8 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
+            if (message == WM_KEYDOWN && keys.control && !keys.alt && ClipboardKey(wParam))
+                return true;
             if (auto event = MapKeyMessage(message, wParam, lParam, keys, m_chars)) SendKey(*event);
             // System keys go on to the window's default handling (Alt+F4).
             return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP && message != WM_SYSCHAR;
@@ -773,6 +776,33 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     SendMouse(*event);
     return true;
+}
+
+bool ChromiumPage::ClipboardKey(WPARAM key) {
+    HWND window = m_browser->Window();
+    if (key == 'V') {
+        // Pasted from the Windows clipboard, as typed text.
+        std::optional<std::wstring> text = ClipboardText::Read(window);
+        if (text && !text->empty())
+            Send("Input.insertText", InsertTextParams(std::u16string(text->begin(), text->end())));
+        return true;
+    }
+    if (key != 'C' && key != 'X' && key != VK_INSERT) return false;
+    // Read before the key goes on to the page, which then copies or cuts
+    // as it always does.
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    Send("Runtime.evaluate", {{"expression", SelectedTextScript()}, {"returnByValue", true}},
+         [weak](const CdpResponse& read) {
+             const std::string text = StringField(ObjectField(read.result, "result"), "value");
+             auto self = weak.lock();
+             if (!self || text.empty()) return;
+             self->OnUi([text](ChromiumPage& page) {
+                 const std::u16string wide = FromUtf8(text);
+                 ClipboardText::Write(page.m_browser->Window(),
+                                      std::wstring(wide.begin(), wide.end()));
+             });
+         });
+    return false;
 }
 
 void ChromiumPage::SendMouse(const MouseEventParams& event) {

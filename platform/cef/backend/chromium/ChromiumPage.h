@@ -124,6 +124,9 @@ private:
     // ---- Input (UI thread) ----
     void SendMouse(const MouseEventParams& event);
     void SendKey(const KeyEventParams& event);
+    // Ctrl with `key`: a paste from the Windows clipboard (true: taken), or
+    // a copy or cut whose selection also goes there.
+    bool ClipboardKey(WPARAM key);
     bool TakeImeResult(HWND window);
     void EmulateFocus(bool focused);
 
