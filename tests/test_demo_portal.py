@@ -378,6 +378,51 @@ class PagesAndLog(PortalCase):
             with self.subTest(path=path):
                 self.assertEqual(self.request(path)[0], 404)
 
+    def test_probe_pages_are_served_and_name_the_other_loopback_site(self):
+        for path in ("/probe/engine-switches", "/probe/dialogs", "/probe/refresh", "/probe/upload",
+                     "/probe/functions", "/probe/functions?frame=1", "/servers"):
+            with self.subTest(path=path):
+                self.assertEqual(self.request(path)[0], 200)
+        other = "http://localhost:%d" % self.port
+        self.assertIn(other + "/servers", self.request("/probe/engine-switches")[2].decode())
+        self.assertIn(other + "/probe/functions?frame=1",
+                      self.request("/probe/functions")[2].decode())
+        self.assertNotIn("<iframe", self.request("/probe/functions?frame=1")[2].decode())
+        # The server list is read from that other site: no CORS header.
+        self.assertNotIn("access-control-allow-origin", self.request("/servers")[1])
+
+    def test_the_refresh_probe_counts_posts_and_only_its_script_is_cached(self):
+        form = {"Content-Type": "application/x-www-form-urlencoded"}
+        for n in (1, 2):
+            status, _, body = self.request("/probe/refresh", "POST", form, "note=S1")
+            self.assertEqual(status, 200)
+            self.assertIn("已提交 %d 次：S1" % n, body.decode())
+        first, second = self.request("/probe/cached.js"), self.request("/probe/cached.js")
+        self.assertEqual(first[1]["cache-control"], "max-age=3600")
+        self.assertNotEqual(first[2], second[2])
+        self.assertEqual(self.request("/probe/refresh")[1]["cache-control"], "no-store")
+
+    def test_the_arcade_game_is_served_from_its_folder_only(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        os.makedirs(os.path.join(folder.name, "arcade", "js"))
+        for name, text in (("index.html", "<p>2048</p>"), ("js/game.js", "var g;")):
+            with open(os.path.join(folder.name, "arcade", name), "w") as f:
+                f.write(text)
+        with open(os.path.join(folder.name, "secret.txt"), "w") as f:
+            f.write("not for pages")
+        saved = portal.ARCADE_DIR
+        portal.ARCADE_DIR = os.path.join(folder.name, "arcade")
+        self.addCleanup(setattr, portal, "ARCADE_DIR", saved)
+        status, headers, body = self.request("/arcade/js/game.js")
+        self.assertEqual((status, body), (200, b"var g;"))
+        self.assertTrue(headers["content-type"].startswith("text/javascript"))
+        self.assertEqual(self.request("/arcade/")[2], b"<p>2048</p>")
+        for path in ("/arcade/../secret.txt", "/arcade/js/../../secret.txt",
+                     "/arcade/%2e%2e/secret.txt", "/arcade/missing.js", "/arcade/js"):
+            with self.subTest(path=path):
+                self.assertEqual(self.request(path)[0], 404)
+
     def test_an_oversized_form_is_refused_and_the_portal_goes_on(self):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
         self.addCleanup(conn.close)

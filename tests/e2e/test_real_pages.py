@@ -29,8 +29,10 @@ def end_browser(profile, signal="TERM"):
 
 
 class RealPagesCase(ClientTestCase):
-    """The client of `variant` on the demo portal, its login page loaded."""
+    """The client of `variant` on the demo portal, its login page (the
+    login panel's `first_page`) loaded."""
     variant = None
+    first_page = "/login"
 
     def setUp(self):
         self.profile = client_profile_dir()
@@ -46,7 +48,7 @@ class RealPagesCase(ClientTestCase):
         self.client.start()
         self.reader = PageReader.from_profile(self.profile, timeout=30)
         self.addCleanup(self.reader.close)
-        self.login = self.reader.wait_for_page("/login", timeout=30)
+        self.login = self.reader.wait_for_page(self.first_page, timeout=30)
         try:
             self.reader.wait_for(self.login, "document.readyState === 'complete' && "
                                                 "typeof window.OpenGameWindow === 'function'",

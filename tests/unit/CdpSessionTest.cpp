@@ -129,6 +129,21 @@ TEST_F(CdpSessionTest, HandlersMaySendAndSubscribeAtOnce) {
               Dispatched::kEvent);
 }
 
+TEST_F(CdpSessionTest, AHandlerThatThrowsOnAFieldLosesOnlyThatMessage) {
+    // A strict read of a field of another type, as json's own value() does.
+    session.On("E", "", [this](const json& params) {
+        heard.push_back("strict " + std::to_string(params.value("n", 0)));
+    });
+    session.On("E", "", [this](const json&) { heard.push_back("next handler"); });
+    session.Command("A", json::object(), "",
+                    [](const CdpResponse& response) { (void)response.result.at("missing"); });
+    EXPECT_EQ(session.Dispatch(R"({"method":"E","params":{"n":"seven"}})"), Dispatched::kMalformed);
+    EXPECT_EQ(session.Dispatch(R"({"id":1,"result":{}})"), Dispatched::kMalformed);
+    EXPECT_EQ(session.Dispatch(R"({"method":"E","params":{"n":7}})"), Dispatched::kEvent);
+    EXPECT_EQ(heard, (std::vector<std::string>{"next handler", "strict 7", "next handler"}));
+    EXPECT_EQ(session.PendingCount(), 0u);
+}
+
 TEST_F(CdpSessionTest, RefusesMessagesThatAreNeitherAnswerNorEvent) {
     session.Command("A", json::object(), "", Record("A"));
     const char* const malformed[] = {

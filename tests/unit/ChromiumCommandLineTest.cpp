@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,15 @@ TEST(ChromiumCommandLine, StartsHeadlessOnThePipeAndTheGivenProfile) {
         expected.insert(expected.end(), c.end.begin(), c.end.end());
         EXPECT_EQ(ChromiumArguments(u"C:\\users\\me\\Temp\\cache", c.sandbox, c.access), expected);
     }
+}
+
+TEST(ChromiumCommandLine, TheEngineSwitchesComeAfterTheClientsOwnAndNeverTwice) {
+    const std::vector<std::u16string> arguments = ChromiumArguments(
+        u"/p", Sandbox::kOff, {}, {u"--disable-web-security", u"--no-sandbox", u"--disable-gpu"});
+    const std::vector<std::u16string> tail(arguments.end() - 3, arguments.end());
+    EXPECT_EQ(tail, (std::vector<std::u16string>{u"--no-sandbox", u"--disable-web-security",
+                                                 u"about:blank"}));
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), u"--disable-gpu"), 1);
 }
 
 TEST(ChromiumCommandLine, TheLauncherGetsItsScriptTheFifoFolderAndTheBrowser) {

@@ -161,7 +161,8 @@ void BrowserHostImpl::RequestLoad(int frameIndex, const CefString& url) {
     PostTo(TID_UI, [frameIndex, url](BrowserHostImpl& b) { b.Navigate(frameIndex, url, false); });
 }
 
-void BrowserHostImpl::Navigate(int frameIndex, const CefString& url, bool isReload) {
+void BrowserHostImpl::Navigate(int frameIndex, const CefString& url, bool isReload,
+                               bool ignoreCache) {
     CefRefPtr<FrameImpl> frame = FrameAt(frameIndex);
     EngineBackend* backend = Engine::Get().Backend();
     if (IsClosed() || !frame || !backend) return;
@@ -178,6 +179,9 @@ void BrowserHostImpl::Navigate(int frameIndex, const CefString& url, bool isRelo
         m_historyIndex = m_history.size() - 1;
     }
     EnsureRenderProcess();
+    // A document reloaded by the browser keeps what loaded it (a form's
+    // POST is sent again) and skips the cache for everything it loads.
+    if (isReload && ignoreCache && frameIndex == 0 && backend->ReloadIgnoringCache(*this)) return;
     backend->Navigate(*this, frameIndex, url);
 }
 
@@ -373,15 +377,16 @@ bool BrowserHostImpl::CanGoForward() {
     return m_historyIndex + 1 < m_history.size();
 }
 
-void BrowserHostImpl::Reload() { ReloadFrom("reload"); }
+void BrowserHostImpl::Reload() { ReloadFrom("reload", false); }
 
-void BrowserHostImpl::ReloadIgnoreCache() { ReloadFrom("reload-ignore-cache"); }
+void BrowserHostImpl::ReloadIgnoreCache() { ReloadFrom("reload-ignore-cache", true); }
 
-void BrowserHostImpl::ReloadFrom(const char* kind) {
+void BrowserHostImpl::ReloadFrom(const char* kind, bool ignoreCache) {
     CefString url = MainUrl();
     Record(kind, {url.ToString16()});
     if (url.empty()) return;
-    PostTo(TID_UI, [url](BrowserHostImpl& b) { b.Navigate(0, url, true); });
+    PostTo(TID_UI,
+           [url, ignoreCache](BrowserHostImpl& b) { b.Navigate(0, url, true, ignoreCache); });
 }
 
 CefRefPtr<CefFrame> BrowserHostImpl::GetMainFrame() {

@@ -48,7 +48,7 @@ public:
     // Any thread: the client's LoadURL.
     void RequestLoad(int frameIndex, const CefString& url);
     // UI thread: asks the client, then lets the backend load.
-    void Navigate(int frameIndex, const CefString& url, bool isReload);
+    void Navigate(int frameIndex, const CefString& url, bool isReload, bool ignoreCache = false);
 
     // ---- State the backend keeps (UI thread) ----
     CefRefPtr<FrameImpl> FrameAt(int index);
@@ -111,7 +111,7 @@ public:
     void CloseBrowser(bool forceClose) override;
 
 private:
-    void ReloadFrom(const char* kind);
+    void ReloadFrom(const char* kind, bool ignoreCache);
 
     const int m_id;
     const bool m_isPopup;

@@ -10,6 +10,7 @@
 #include "cef/backend/TestBackend.h"
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/chromium/ChromiumBackend.h"
+#include "cef/backend/chromium/ChromiumSwitches.h"
 
 #include <winsock2.h>
 
@@ -118,6 +119,9 @@ bool Engine::ReadSwitches(const CefSettings& settings, CefRefPtr<CefApp> applica
     m_wantChromium = choice.kind == BackendChoice::kChromium || !choice.chosenExplicitly;
     m_browserProgram = commandLine->GetSwitchValue("engine-browser").ToWString();
     m_inspectionPort = commandLine->HasSwitch("engine-inspection-port");
+    // Read after the application's hook, which appends the switches.
+    m_browserSwitches = chromium::BrowserSwitches(
+        [&commandLine](const std::u16string& name) { return commandLine->HasSwitch(name); });
     if (!settings.multi_threaded_message_loop) {
         Say("only the multi-threaded message loop is supported");
         return false;
@@ -141,7 +145,7 @@ bool Engine::StartBackend(const CefSettings& settings) {
         std::string error;
         chromium::ChromiumProcess::Failure failure;
         m_backend = chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, m_inspectionPort,
-                                                     error, failure);
+                                                     m_browserSwitches, error, failure);
         if (m_backend) return true;
         m_failure = FailureOf(failure);
         // Pages are the program's whole purpose: without the browser there

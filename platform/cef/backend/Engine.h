@@ -70,6 +70,8 @@ private:
     // --engine-inspection-port: the browser also listens on loopback, for
     // tests that look into its pages. Never by default.
     bool m_inspectionPort = false;
+    // What the application's engine switches ask of the browser.
+    std::vector<std::u16string> m_browserSwitches;
     std::atomic<cef_initialize_failure_t> m_failure{CEF_INITIALIZE_OK};
     bool m_socketsStarted = false;
     CefRefPtr<CefApp> m_application;

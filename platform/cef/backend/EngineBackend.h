@@ -27,6 +27,10 @@ public:
     // UI thread: the client allowed the navigation of the frame at
     // `frameIndex`; load the page.
     virtual void Navigate(BrowserHostImpl& browser, int frameIndex, const CefString& url) = 0;
+    // UI thread: the client allowed a reload of the main frame that skips
+    // the cache; false when the backend cannot reload the document itself
+    // and the address is loaded again instead.
+    virtual bool ReloadIgnoringCache(BrowserHostImpl&) { return false; }
     // UI thread: the picture of the browser's window.
     virtual void Paint(BrowserHostImpl& browser, HDC dc, const RECT& client) = 0;
     // UI thread: the browser's window has a new client size.

@@ -34,6 +34,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -274,6 +275,37 @@ int main() {
         return 0;
     }
     if (argc == 3 && std::wstring(argv[1]) == L"link") return PrintDesktopLink(argv[2]);
+    // The clipboard's text, as the client's pastes and copies meet it.
+    if (argc == 2 && std::wstring(argv[1]) == L"clip-get") {
+        if (!OpenClipboard(nullptr)) return 1;
+        std::string text;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = Utf8(chars);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        std::printf("{\"text\": %s}\n", Quoted(text).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"clip-set") {
+        const std::wstring text = argv[2];
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        if (!data) return 1;
+        std::memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(data);
+        // An owner window: emptied by a process without one, the clipboard
+        // takes no data.
+        HWND owner =
+            CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (!OpenClipboard(owner)) return 1;
+        EmptyClipboard();
+        const bool set = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+        CloseClipboard();
+        return set ? 0 : 1;
+    }
     if (argc == 2 && std::wstring(argv[1]) == L"procs") {
         PrintProcesses();
         return 0;

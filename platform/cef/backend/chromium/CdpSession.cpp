@@ -65,6 +65,18 @@ void CdpSession::Off(HandlerId id) {
     m_subscriptions.erase(id);
 }
 
+bool CdpSession::Guarded(const std::function<void()>& work) {
+    // What the browser sends is input: a field of an unexpected type that a
+    // handler reads strictly costs that handler this message, never the
+    // connection's reader, which has to go on for every other page.
+    try {
+        work();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 CdpSession::Dispatched CdpSession::Dispatch(std::string_view text) {
     const json message = json::parse(text, nullptr, false);
     if (!message.is_object()) return Dispatched::kMalformed;  // a parse error reads as discarded
@@ -83,7 +95,8 @@ CdpSession::Dispatched CdpSession::DispatchResponse(const json& message) {
         onResponse = std::move(found->second.onResponse);
         m_pending.erase(found);
     }
-    if (onResponse) onResponse(ResponseFrom(message));
+    if (onResponse && !Guarded([&] { onResponse(ResponseFrom(message)); }))
+        return Dispatched::kMalformed;
     return Dispatched::kResponse;
 }
 
@@ -104,8 +117,9 @@ CdpSession::Dispatched CdpSession::DispatchEvent(const json& message) {
     static const json kNoParams = json::object();
     const auto params = message.find("params");
     const json& given = params != message.end() ? *params : kNoParams;
-    for (const EventHandler& handler : handlers) handler(given);
-    return Dispatched::kEvent;
+    bool read = true;
+    for (const EventHandler& handler : handlers) read = Guarded([&] { handler(given); }) && read;
+    return read ? Dispatched::kEvent : Dispatched::kMalformed;
 }
 
 void CdpSession::FailPending(const std::string& reason) {

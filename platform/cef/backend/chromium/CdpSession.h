@@ -69,6 +69,8 @@ private:
         EventHandler handler;
     };
 
+    // Runs a handler; false when it threw.
+    static bool Guarded(const std::function<void()>& work);
     Dispatched DispatchResponse(const nlohmann::json& message);
     Dispatched DispatchEvent(const nlohmann::json& message);
     // Removes and answers with `reason` the commands `which` selects.

@@ -7,6 +7,8 @@
 #include "cef/backend/chromium/ChromiumDownload.h"
 #include "cef/backend/chromium/ChromiumPage.h"
 #include "cef/backend/chromium/CookieParams.h"
+#include "cef/backend/chromium/JsonField.h"
+#include "cef/backend/chromium/OpenFileDialog.h"
 #include "cef/backend/chromium/SaveAsDialog.h"
 #include "cef/backend/chromium/SuggestedFileName.h"
 
@@ -30,13 +32,16 @@ std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
 
 std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& wanted,
                                                         const std::wstring& cacheDir,
-                                                        bool inspectionPort, std::string& error,
+                                                        bool inspectionPort,
+                                                        std::vector<std::u16string> browserSwitches,
+                                                        std::string& error,
                                                         ChromiumProcess::Failure& failure) {
     failure = ChromiumProcess::Failure::kNoBrowser;
     std::wstring program = ChromiumProcess::FindBrowser(wanted, error);
     if (program.empty()) return nullptr;
     std::unique_ptr<ChromiumBackend> backend(
         new ChromiumBackend(program, cacheDir, inspectionPort));
+    backend->m_process.SetBrowserSwitches(std::move(browserSwitches));
     backend->Subscribe();
     if (!backend->Launch(error)) {
         failure = backend->m_process.LastFailure();
@@ -56,7 +61,7 @@ void ChromiumBackend::Subscribe() {
         ConnectionLost();
     });
     m_connection.Session().On("Target.targetInfoChanged", {}, [this](const nlohmann::json& e) {
-        TargetInfoChanged(e.value("targetInfo", nlohmann::json::object()));
+        TargetInfoChanged(ObjectField(e, "targetInfo"));
     });
     m_connection.Session().On("Browser.downloadWillBegin", {}, [this](const nlohmann::json& e) {
         ThreadRegistry::Post(TID_UI, [this, e] { DownloadWillBegin(e); });
@@ -97,6 +102,7 @@ void ChromiumBackend::Shutdown() {
     }
     // The engine's threads have ended: nobody would hear the user's answer.
     SaveAsDialog::CancelAll();
+    OpenFileDialog::CancelAll();
     // A browser being started again is waited for: it must not come up
     // after the pipe is closed for good.
     if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);
@@ -154,6 +160,17 @@ void ChromiumBackend::BrowserClosed(BrowserHostImpl& browser) {
         m_pages.erase(found);
     }
     page->Close();
+}
+
+bool ChromiumBackend::ReloadIgnoringCache(BrowserHostImpl& browser) {
+    REQUIRE_UI_THREAD();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        // Without a browser, loading the address again is what brings it back.
+        if (m_lost) return false;
+    }
+    auto page = PageOf(browser.Id());
+    return page && page->ReloadIgnoringCache();
 }
 
 void ChromiumBackend::Navigate(BrowserHostImpl& browser, int frameIndex, const CefString& url) {
@@ -292,10 +309,10 @@ void ChromiumBackend::GlobalFunctions(BrowserHostImpl& browser, int frameIndex,
 }
 
 void ChromiumBackend::TargetInfoChanged(const nlohmann::json& info) {
-    const std::string targetId = info.value("targetId", "");
+    const std::string targetId = StringField(info, "targetId");
     for (auto& page : AllPages()) {
         if (page->TargetId() == targetId) {
-            page->TargetInfoChanged(info.value("title", ""), info.value("url", ""));
+            page->TargetInfoChanged(StringField(info, "title"), StringField(info, "url"));
         }
     }
 }
@@ -344,8 +361,8 @@ void ChromiumBackend::DropDownloads() {
 void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {
     REQUIRE_UI_THREAD();
     ForgetFinishedDownloads();
-    const std::string guid = params.value("guid", "");
-    std::shared_ptr<ChromiumPage> page = PageWithFrame(params.value("frameId", ""));
+    const std::string guid = StringField(params, "guid");
+    std::shared_ptr<ChromiumPage> page = PageWithFrame(StringField(params, "frameId"));
     auto cancel = [this, guid] {
         m_connection.Command("Browser.cancelDownload", {{"guid", guid}});
     };
@@ -355,9 +372,9 @@ void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {
         return;
     }
     const std::u16string name =
-        SafeSuggestedFileName(FromUtf8(params.value("suggestedFilename", "")));
+        SafeSuggestedFileName(FromUtf8(StringField(params, "suggestedFilename")));
     auto download = std::make_shared<ChromiumDownload>(
-        page->Browser(), FromUtf8(params.value("url", "")), name,
+        page->Browser(), FromUtf8(StringField(params, "url")), name,
         m_stagingDir + L"\\" + std::wstring(guid.begin(), guid.end()), cancel);
     m_downloads[guid] = download;
     download->Offer();
@@ -365,11 +382,11 @@ void ChromiumBackend::DownloadWillBegin(const nlohmann::json& params) {
 
 void ChromiumBackend::DownloadProgress(const nlohmann::json& params) {
     REQUIRE_UI_THREAD();
-    auto found = m_downloads.find(params.value("guid", ""));
+    auto found = m_downloads.find(StringField(params, "guid"));
     if (found != m_downloads.end()) {
-        found->second->Progress(params.value("state", "inProgress"),
-                                static_cast<int64_t>(params.value("receivedBytes", 0.0)),
-                                static_cast<int64_t>(params.value("totalBytes", 0.0)));
+        found->second->Progress(StringField(params, "state", "inProgress"),
+                                static_cast<int64_t>(NumberField(params, "receivedBytes")),
+                                static_cast<int64_t>(NumberField(params, "totalBytes")));
     }
     ForgetFinishedDownloads();
 }

@@ -33,6 +33,7 @@ public:
     // DevToolsAccess.
     static std::unique_ptr<ChromiumBackend> Start(const std::wstring& program,
                                                   const std::wstring& cacheDir, bool inspectionPort,
+                                                  std::vector<std::u16string> browserSwitches,
                                                   std::string& error,
                                                   ChromiumProcess::Failure& failure);
     ~ChromiumBackend() override;
@@ -41,6 +42,7 @@ public:
     void BrowserCreated(BrowserHostImpl& browser) override;
     void BrowserClosed(BrowserHostImpl& browser) override;
     void Navigate(BrowserHostImpl& browser, int frameIndex, const CefString& url) override;
+    bool ReloadIgnoringCache(BrowserHostImpl& browser) override;
     void Paint(BrowserHostImpl& browser, HDC dc, const RECT& client) override;
     void Resized(BrowserHostImpl& browser, int width, int height) override;
     bool HandleInput(BrowserHostImpl& browser, HWND window, UINT message, WPARAM wParam,

@@ -1,5 +1,7 @@
 #include "cef/backend/chromium/ChromiumCommandLine.h"
 
+#include <algorithm>
+
 namespace cefimpl::chromium {
 namespace {
 
@@ -10,7 +12,8 @@ bool NeedsQuotes(const std::u16string& argument) {
 }  // namespace
 
 std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir, Sandbox sandbox,
-                                              const DevToolsAccess& access) {
+                                              const DevToolsAccess& access,
+                                              const std::vector<std::u16string>& browserSwitches) {
     std::vector<std::u16string> arguments = {
         u"--headless=new",
         // No port: a pipe reaches only the process that holds its ends, and
@@ -34,6 +37,10 @@ std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir,
                          u"--disable-component-update",
                      });
     if (sandbox == Sandbox::kOff) arguments.push_back(u"--no-sandbox");
+    for (const std::u16string& browserSwitch : browserSwitches) {
+        if (std::find(arguments.begin(), arguments.end(), browserSwitch) == arguments.end())
+            arguments.push_back(browserSwitch);
+    }
     arguments.push_back(u"about:blank");
     return arguments;
 }

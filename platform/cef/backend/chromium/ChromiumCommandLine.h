@@ -26,10 +26,11 @@ struct DevToolsAccess {
     bool inspectionPort = false;
 };
 
-// The arguments after the program, in order.
-std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir,
-                                              Sandbox sandbox = Sandbox::kOn,
-                                              const DevToolsAccess& access = {});
+// The arguments after the program, in order; `browserSwitches` (what the
+// application's engine switches ask for) come after the client's own.
+std::vector<std::u16string> ChromiumArguments(
+    const std::u16string& userDataDir, Sandbox sandbox = Sandbox::kOn,
+    const DevToolsAccess& access = {}, const std::vector<std::u16string>& browserSwitches = {});
 
 // A Unix browser is started through /bin/sh running this script with the
 // arguments "sh", the profile folder, a name for the pipe's folder in it

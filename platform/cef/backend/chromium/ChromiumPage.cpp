@@ -11,7 +11,12 @@
 #include "cef/backend/WireWriter.h"
 #include "cef/backend/chromium/AuthChallenge.h"
 #include "cef/backend/chromium/Base64.h"
+#include "cef/backend/chromium/JsDialogRequest.h"
+#include "cef/backend/chromium/JsonField.h"
+#include "cef/backend/chromium/ChromiumProcess.h"
+#include "cef/backend/chromium/ClipboardText.h"
 #include "cef/backend/chromium/NetError.h"
+#include "cef/backend/chromium/OpenFileDialog.h"
 
 #include <algorithm>
 
@@ -23,6 +28,8 @@ namespace {
 
 // The notice band across the top of a panel whose page or browser died.
 constexpr int kNoticeHeight = 40;
+// How long a page's first load waits for the client to name its functions.
+constexpr long long kFunctionsWaitMs = 3000;
 
 ModifierKeys CurrentModifiers() {
     ModifierKeys keys;
@@ -74,7 +81,7 @@ void ChromiumPage::Open() {
                 self->SetNotice(IDS_CEF_PAGE_NOT_OPENED, true);
                 return;
             }
-            std::string targetId = created.result.value("targetId", "");
+            std::string targetId = StringField(created.result, "targetId");
             {
                 std::lock_guard<std::mutex> lock(self->m_lock);
                 self->m_targetId = targetId;
@@ -83,7 +90,7 @@ void ChromiumPage::Open() {
                 "Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
                 [weak](const CdpResponse& attached) {
                     if (auto page = weak.lock()) {
-                        page->Attached(attached.result.value("sessionId", ""));
+                        page->Attached(StringField(attached.result, "sessionId"));
                     }
                 });
         });
@@ -103,6 +110,7 @@ void ChromiumPage::Close() {
     }
     if (m_screencast) m_screencast->Stop();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
+    if (m_dialog) m_dialog->Dismiss();
     if (!sessionId.empty()) m_connection.Session().ForgetSession(sessionId);
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
@@ -126,6 +134,8 @@ void ChromiumPage::Attached(const std::string& sessionId) {
     SendNow(sessionId, {"Runtime.addBinding", {{"name", std::string(kSignalBinding)}}, {}});
     SendNow(sessionId, {"Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript()}}, {}});
     SendNow(sessionId, {"Runtime.enable", Json::object(), {}});
+    // A file input asks the client, which shows the system's Open dialog.
+    SendNow(sessionId, {"Page.setInterceptFileChooserDialog", {{"enabled", true}}, {}});
     // Chromium raises Fetch.authRequired only for requests it paused, so
     // the pattern cannot be narrower than every request: a challenge may
     // come for any of them, a page's images and scripts as much as the page.
@@ -204,12 +214,12 @@ void ChromiumPage::Subscribe() {
                      const char* field) {
         std::string key = field ? field : "";
         On(method, [handler, key](ChromiumPage& p, const Json& e) {
-            Json value = key.empty() ? e : e.value(key, Json::object());
+            Json value = key.empty() ? e : ObjectField(e, key.c_str());
             p.OnUi([handler, value](ChromiumPage& page) { (page.*handler)(value); });
         });
     };
     On("Page.frameStartedNavigating", [](ChromiumPage& p, const Json& e) {
-        std::string frameId = e.value("frameId", ""), url = e.value("url", "");
+        std::string frameId = StringField(e, "frameId"), url = StringField(e, "url");
         p.OnUi([frameId, url](ChromiumPage& page) { page.m_navigating[frameId] = url; });
     });
     ui("Runtime.executionContextCreated", &ChromiumPage::ContextCreated, "context");
@@ -217,25 +227,29 @@ void ChromiumPage::Subscribe() {
     ui("Network.responseReceived", &ChromiumPage::DocumentResponse, nullptr);
     ui("Network.loadingFailed", &ChromiumPage::DocumentFailed, nullptr);
     ui("Page.javascriptDialogOpening", &ChromiumPage::DialogOpening, nullptr);
+    ui("Page.fileChooserOpened", &ChromiumPage::FileChooserOpened, nullptr);
+    On("Page.javascriptDialogClosed", [](ChromiumPage& p, const Json&) {
+        p.OnUi([](ChromiumPage& page) { page.DialogClosed(); });
+    });
     On("Page.frameStartedLoading", [](ChromiumPage& p, const Json& e) {
-        std::string frameId = e.value("frameId", "");
+        std::string frameId = StringField(e, "frameId");
         p.OnUi([frameId](ChromiumPage& page) { page.FrameStartedLoading(frameId); });
     });
     On("Page.frameStoppedLoading", [](ChromiumPage& p, const Json& e) {
-        std::string frameId = e.value("frameId", "");
+        std::string frameId = StringField(e, "frameId");
         p.OnUi([frameId](ChromiumPage& page) { page.FrameStoppedLoading(frameId); });
     });
     On("Runtime.executionContextDestroyed", [](ChromiumPage& p, const Json& e) {
-        int contextId = e.value("executionContextId", 0);
+        int contextId = IntField(e, "executionContextId");
         p.OnUi([contextId](ChromiumPage& page) { page.ContextDestroyed(contextId); });
     });
     On("Runtime.executionContextsCleared", [](ChromiumPage& p, const Json&) {
         p.OnUi([](ChromiumPage& page) { page.m_contextFrames.clear(); });
     });
     On("Runtime.bindingCalled", [](ChromiumPage& p, const Json& e) {
-        if (e.value("name", "") != kSignalBinding) return;
-        int contextId = e.value("executionContextId", 0);
-        std::string payload = e.value("payload", "");
+        if (StringField(e, "name") != kSignalBinding) return;
+        int contextId = IntField(e, "executionContextId");
+        std::string payload = StringField(e, "payload");
         p.OnUi(
             [contextId, payload](ChromiumPage& page) { page.BindingCalled(contextId, payload); });
     });
@@ -248,16 +262,80 @@ void ChromiumPage::Subscribe() {
 // ---- What the engine asks -------------------------------------------------------------
 
 void ChromiumPage::Navigate(int frameIndex, const std::string& url) {
+    if (frameIndex == 0 && !m_navigated && m_functions.empty()) {
+        // The page's first document must find the client's functions before
+        // its own scripts run: its load waits until the client has named
+        // them for the empty document the page starts on, or, for a client
+        // that names none, a moment.
+        const bool first = !m_parkedLoad;
+        m_parkedLoad = url;
+        if (first) {
+            std::weak_ptr<ChromiumPage> weak = shared_from_this();
+            m_browser->PostTo(
+                TID_UI,
+                [weak](BrowserHostImpl&) {
+                    if (auto self = weak.lock()) self->ReleaseParkedLoad();
+                },
+                kFunctionsWaitMs);
+        }
+        return;
+    }
+    m_parkedLoad.reset();
+    NavigateNow(frameIndex, url);
+}
+
+void ChromiumPage::ReleaseParkedLoad() {
+    if (!m_parkedLoad) return;
+    const std::string url = *m_parkedLoad;
+    m_parkedLoad.reset();
+    NavigateNow(0, url);
+}
+
+void ChromiumPage::NavigateNow(int frameIndex, const std::string& url) {
     std::string frameId = frameIndex > 0 ? FrameIdAt(frameIndex) : std::string();
     if (frameIndex > 0 && frameId.empty()) return;
     ClearNotice();
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
-    Send("Page.navigate", params);
+    if (!frameId.empty()) {
+        Send("Page.navigate", params);
+    } else {
+        m_mainLoadSent = true;
+        std::weak_ptr<ChromiumPage> weak = shared_from_this();
+        Send("Page.navigate", params, [weak](const CdpResponse& sent) {
+            // A load refused at once, or one within the document (an anchor),
+            // never stops loading: nothing is on its way any more.
+            const bool loads = sent.ok && StringField(sent.result, "errorText").empty() &&
+                               !StringField(sent.result, "loaderId").empty();
+            if (auto self = weak.lock(); self && !loads)
+                self->OnUi([](ChromiumPage& page) { page.MainLoadOver(); });
+        });
+    }
     if (!m_navigated) {
         m_navigated = true;
         if (m_focused) Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
     }
+}
+
+void ChromiumPage::MainLoadOver() {
+    m_mainLoadSent = false;
+    if (m_cacheOffForLoad) Send("Network.setCacheDisabled", {{"cacheDisabled", false}});
+    m_cacheOffForLoad = false;
+}
+
+bool ChromiumPage::ReloadIgnoringCache() {
+    if (!m_navigated) return false;
+    ClearNotice();
+    if (m_mainLoadSent) {
+        // A reload asked for with a new address on its way (the game view
+        // sent to about:blank or to the game again) would bring the old
+        // document back: the one coming is loaded past the cache instead.
+        if (!m_cacheOffForLoad) Send("Network.setCacheDisabled", {{"cacheDisabled", true}});
+        m_cacheOffForLoad = true;
+        return true;
+    }
+    Send("Page.reload", {{"ignoreCache", true}});
+    return true;
 }
 
 void ChromiumPage::EmulateFocus(bool focused) {
@@ -353,11 +431,13 @@ void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16stri
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
     Send("Page.addScriptToEvaluateOnNewDocument", {{"source", script}},
          [weak](const CdpResponse& added) {
-             std::string id = added.result.value("identifier", "");
+             std::string id = StringField(added.result, "identifier");
              if (auto self = weak.lock()) {
                  self->OnUi([id](ChromiumPage& page) { page.m_functionsScript = id; });
              }
          });
+    // Sent after the script, so the first document already has them.
+    ReleaseParkedLoad();
 }
 
 void ChromiumPage::EvaluateInFrame(const std::string& frameId, const std::string& script) {
@@ -459,6 +539,7 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
     auto status = m_statuses.find(frameId);
     m_browser->NotifyLoadEnd(frame, status == m_statuses.end() ? 0 : status->second);
     if (frame->IsMain()) {
+        MainLoadOver();
         m_browser->NotifyLoadingState(false, m_browser->CanGoBack(), m_browser->CanGoForward());
         // A loaded document has the client's functions even when their
         // offer at its creation went astray (seen rarely on a first start);
@@ -468,14 +549,14 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
 }
 
 void ChromiumPage::ContextCreated(const Json& context) {
-    Json aux = context.value("auxData", Json::object());
-    if (!aux.value("isDefault", false)) return;
-    std::string frameId = aux.value("frameId", "");
+    Json aux = ObjectField(context, "auxData");
+    if (!BoolField(aux, "isDefault")) return;
+    std::string frameId = StringField(aux, "frameId");
     // An empty document has no origin of its own to tell.
-    const std::string origin = context.value("origin", "");
+    const std::string origin = StringField(context, "origin");
     CefRefPtr<FrameImpl> frame = Commit(frameId, origin.empty() || origin == "://");
     if (!frame) return;
-    const int contextId = context.value("id", 0);
+    const int contextId = IntField(context, "id");
     m_contextFrames[contextId] = frameId;
     // Neither the target-wide binding nor the new-document script always
     // reaches a document that moved to another render process (seen rarely:
@@ -519,47 +600,83 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
 }
 
 void ChromiumPage::DocumentRequest(const Json& params) {
-    if (params.value("type", "") != "Document") return;
-    m_requests[params.value("requestId", "")] = params.value("frameId", "");
-    m_requestUrls[params.value("requestId", "")] =
-        params.value("request", Json::object()).value("url", "");
+    if (StringField(params, "type") != "Document") return;
+    m_requests[StringField(params, "requestId")] = StringField(params, "frameId");
+    m_requestUrls[StringField(params, "requestId")] =
+        StringField(ObjectField(params, "request"), "url");
 }
 
 void ChromiumPage::DocumentResponse(const Json& params) {
-    if (params.value("type", "") != "Document") return;
-    std::string frameId = params.value("frameId", "");
-    Json response = params.value("response", Json::object());
-    m_statuses[frameId] = response.value("status", 0);
-    m_navigating[frameId] = response.value("url", m_navigating[frameId]);
+    if (StringField(params, "type") != "Document") return;
+    std::string frameId = StringField(params, "frameId");
+    Json response = ObjectField(params, "response");
+    m_statuses[frameId] = IntField(response, "status");
+    m_navigating[frameId] = StringField(response, "url", m_navigating[frameId]);
 }
 
 void ChromiumPage::DocumentFailed(const Json& params) {
-    const std::string requestId = params.value("requestId", "");
+    const std::string requestId = StringField(params, "requestId");
     auto request = m_requests.find(requestId);
     if (request == m_requests.end()) return;
     const std::string frameId = request->second;
     const std::string url = m_requestUrls[requestId];
     m_requests.erase(request);
     m_requestUrls.erase(requestId);
-    int code = NetErrorCode(params.value("errorText", "net::ERR_FAILED"));
-    if (params.value("canceled", false)) code = NetErrorCode("net::ERR_ABORTED");
+    int code = NetErrorCode(StringField(params, "errorText", "net::ERR_FAILED"));
+    if (BoolField(params, "canceled")) code = NetErrorCode("net::ERR_ABORTED");
     if (CefRefPtr<FrameImpl> frame = FrameFor(frameId, true)) {
         m_browser->NotifyLoadError(frame, code, Text(url));
     }
 }
 
 void ChromiumPage::DialogOpening(const Json& params) {
-    if (params.value("type", "") == "beforeunload") {
+    std::optional<JsDialogRequest> request = ParseJsDialogRequest(params);
+    if (!request || request->kind == JsDialogRequest::kBeforeUnload) {
         CefRefPtr<CefClient> client = m_browser->Client();
         CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
-        bool suppressed = handler && handler->OnBeforeUnloadDialog(
-                                         m_browser.get(), Text(params.value("message", "")), false,
-                                         new CefJSDialogCallbackImpl());
-        m_browser->Record("before-unload", {suppressed ? u"suppressed" : u"dialog"});
+        bool suppressed = request && handler &&
+                          handler->OnBeforeUnloadDialog(m_browser.get(), Text(request->message),
+                                                        false, new CefJSDialogCallbackImpl());
+        if (request) m_browser->Record("before-unload", {suppressed ? u"suppressed" : u"dialog"});
+        // Leaving a page is never held up by a question nobody sees.
+        Send("Page.handleJavaScriptDialog", DialogAnswerParams(true, std::nullopt));
+        return;
     }
-    // A headless page waits for its dialog until it is answered; nobody can
-    // see it, so it is answered at once as a player would most often.
-    Send("Page.handleJavaScriptDialog", {{"accept", true}});
+    m_browser->Record("js-dialog", {FromUtf8(request->caption), FromUtf8(request->message)});
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    HWND window = m_browser->Window();
+    m_dialog = std::make_unique<JsDialogWindow>(
+        window ? GetAncestor(window, GA_ROOT) : nullptr, *request,
+        [weak](bool accept, const std::optional<std::string>& text) {
+            if (auto self = weak.lock())
+                self->Send("Page.handleJavaScriptDialog", DialogAnswerParams(accept, text));
+        });
+}
+
+void ChromiumPage::FileChooserOpened(const Json& params) {
+    const int node = IntField(params, "backendNodeId");
+    if (!node) return;
+    HWND window = m_browser->Window();
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    OpenFileDialog::Ask(
+        window ? GetAncestor(window, GA_ROOT) : nullptr,
+        StringField(params, "mode") == "selectMultiple",
+        [weak, node](const std::vector<std::wstring>& chosen) {
+            auto self = weak.lock();
+            if (!self || chosen.empty()) return;
+            // The browser reads the files by its own names for them.
+            Json files = Json::array();
+            for (const std::wstring& path : chosen) {
+                const std::string name = ChromiumProcess::BrowserPathOf(path);
+                if (!name.empty()) files.push_back(name);
+            }
+            self->Send("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", node}});
+        });
+}
+
+void ChromiumPage::DialogClosed() {
+    // Closed by the page's own going (a navigation, a crash): nobody waits.
+    if (m_dialog) m_dialog->Dismiss();
 }
 
 void ChromiumPage::Crashed() {
@@ -579,13 +696,12 @@ void ChromiumPage::ScreencastFrame(const Json& params) { m_screencast->Frame(par
 void ChromiumPage::RequestPaused(const Json& params) {
     // Straight on, never through the UI thread: every request of the page
     // passes here, and a busy UI thread must not hold up the page's loading.
-    Send("Fetch.continueRequest", {{"requestId", params.value("requestId", "")}});
+    Send("Fetch.continueRequest", {{"requestId", StringField(params, "requestId")}});
 }
 
 void ChromiumPage::AuthRequired(const Json& params) {
-    const std::string requestId = params.value("requestId", "");
-    const AuthChallenge challenge =
-        ParseAuthChallenge(params.value("authChallenge", Json::object()));
+    const std::string requestId = StringField(params, "requestId");
+    const AuthChallenge challenge = ParseAuthChallenge(ObjectField(params, "authChallenge"));
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
     // The client may answer on any thread, at any later time.
     auto answer = [weak, requestId](bool provide, const CefString& user,
@@ -629,6 +745,8 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
+            if (message == WM_KEYDOWN && keys.control && !keys.alt && ClipboardKey(wParam))
+                return true;
             if (auto event = MapKeyMessage(message, wParam, lParam, keys, m_chars)) SendKey(*event);
             // System keys go on to the window's default handling (Alt+F4).
             return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP && message != WM_SYSCHAR;
@@ -653,6 +771,33 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     SendMouse(*event);
     return true;
+}
+
+bool ChromiumPage::ClipboardKey(WPARAM key) {
+    HWND window = m_browser->Window();
+    if (key == 'V') {
+        // Pasted from the Windows clipboard, as typed text.
+        std::optional<std::wstring> text = ClipboardText::Read(window);
+        if (text && !text->empty())
+            Send("Input.insertText", InsertTextParams(std::u16string(text->begin(), text->end())));
+        return true;
+    }
+    if (key != 'C' && key != 'X' && key != VK_INSERT) return false;
+    // Read before the key goes on to the page, which then copies or cuts
+    // as it always does.
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    Send("Runtime.evaluate", {{"expression", SelectedTextScript()}, {"returnByValue", true}},
+         [weak](const CdpResponse& read) {
+             const std::string text = StringField(ObjectField(read.result, "result"), "value");
+             auto self = weak.lock();
+             if (!self || text.empty()) return;
+             self->OnUi([text](ChromiumPage& page) {
+                 const std::u16string wide = FromUtf8(text);
+                 ClipboardText::Write(page.m_browser->Window(),
+                                      std::wstring(wide.begin(), wide.end()));
+             });
+         });
+    return false;
 }
 
 void ChromiumPage::SendMouse(const MouseEventParams& event) {

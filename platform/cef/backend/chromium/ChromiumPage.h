@@ -14,6 +14,7 @@
 #include "cef/backend/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/InputMapping.h"
+#include "cef/backend/chromium/JsDialogWindow.h"
 #include "cef/backend/chromium/PageSignal.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "cef/backend/chromium/ScreencastControl.h"
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,13 @@ public:
 
     // UI thread.
     void Navigate(int frameIndex, const std::string& url);
+    void NavigateNow(int frameIndex, const std::string& url);
+    void ReleaseParkedLoad();
+    // The document again, as the browser's own reload does; false before
+    // the page has been sent anywhere.
+    bool ReloadIgnoringCache();
+    // UI thread: the main frame's load has ended, or will never start.
+    void MainLoadOver();
     void Resize(int width, int height);
     void Paint(HDC dc, const RECT& client);
     bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -85,6 +94,8 @@ private:
     void DocumentResponse(const Json& params);
     void DocumentFailed(const Json& params);
     void DialogOpening(const Json& params);
+    void DialogClosed();
+    void FileChooserOpened(const Json& params);
     void Crashed();
     void ScreencastFrame(const Json& params);  // reader thread
 
@@ -114,6 +125,9 @@ private:
     // ---- Input (UI thread) ----
     void SendMouse(const MouseEventParams& event);
     void SendKey(const KeyEventParams& event);
+    // Ctrl with `key`: a paste from the Windows clipboard (true: taken), or
+    // a copy or cut whose selection also goes there.
+    bool ClipboardKey(WPARAM key);
     bool TakeImeResult(HWND window);
     void EmulateFocus(bool focused);
 
@@ -147,11 +161,15 @@ private:
     std::string m_title;
     int m_width = 0;
     int m_height = 0;
-    bool m_navigated = false;  // a navigation has been sent
-    bool m_focused = false;    // the window has the keyboard focus
+    bool m_navigated = false;                 // a navigation has been sent
+    std::optional<std::string> m_parkedLoad;  // the first load, until the functions are known
+    bool m_mainLoadSent = false;              // the main frame's, until it stops loading
+    bool m_cacheOffForLoad = false;           // the cache is off until that load ends
+    bool m_focused = false;                   // the window has the keyboard focus
     MouseClicks m_clicks;
     RecoveryAllowance m_recovery;  // of crashes of this page's renderer
     CharMemory m_chars;
+    std::unique_ptr<JsDialogWindow> m_dialog;  // the page's question being asked, if any
 };
 
 }  // namespace cefimpl::chromium

@@ -363,9 +363,9 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& pr
     DevToolsAccess access;
     access.inspectionPort = inspectionPort;
     const std::u16string line = WindowsCommandLine(
-        U16(shell),
-        PipeLauncherArguments(profile, name, browser,
-                              ChromiumArguments(profile, SandboxForThisUser(), access)));
+        U16(shell), PipeLauncherArguments(profile, name, browser,
+                                          ChromiumArguments(profile, SandboxForThisUser(), access,
+                                                            m_browserSwitches)));
     std::wstring commandLine(line.begin(), line.end());
     std::vector<wchar_t> environment = UnixBrowserEnvironment(profile);
     STARTUPINFOW startup = {};
@@ -430,7 +430,8 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchWindows(const std::wstring&
     access.ioPipes = HandleNumber(browserReads.get()) + u"," + HandleNumber(browserWrites.get());
     access.inspectionPort = inspectionPort;
     const std::u16string line = WindowsCommandLine(
-        U16(program), ChromiumArguments(U16(m_profileDir), SandboxForThisUser(), access));
+        U16(program),
+        ChromiumArguments(U16(m_profileDir), SandboxForThisUser(), access, m_browserSwitches));
     std::wstring commandLine(line.begin(), line.end());
     // Only the pipe's two ends are inherited, nothing else of ours.
     HANDLE inherited[] = {browserReads.get(), browserWrites.get()};

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cefimpl::chromium {
 
@@ -66,6 +67,10 @@ public:
     std::unique_ptr<DevToolsPipe> Start(const std::wstring& program, const std::wstring& cacheDir,
                                         bool inspectionPort = false,
                                         unsigned timeoutMs = kDefaultStartTimeoutMs);
+    // What the application's engine switches ask of every later start.
+    void SetBrowserSwitches(std::vector<std::u16string> switches) {
+        m_browserSwitches = std::move(switches);
+    }
     Failure LastFailure() const { return m_failure; }
     const std::string& Error() const { return m_error; }
     const std::wstring& ProfileDir() const { return m_profileDir; }
@@ -95,6 +100,7 @@ private:
     UniqueHandle m_process;      // Windows browsers only
     UniqueHandle m_job;          // ends the browser with this process
     std::wstring m_cacheDir;
+    std::vector<std::u16string> m_browserSwitches;
     std::wstring m_profileDir;
     int m_slot = 0;  // 1 for the shared profile, 2 and on for the ones beside it
     Failure m_failure = Failure::kNone;

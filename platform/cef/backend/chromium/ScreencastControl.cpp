@@ -1,5 +1,7 @@
 #include "cef/backend/chromium/ScreencastControl.h"
 
+#include "cef/backend/chromium/JsonField.h"
+
 namespace cefimpl::chromium {
 namespace {
 
@@ -60,8 +62,8 @@ bool ScreencastControl::Shown() const {
 // ---- Frames (reader thread) -----------------------------------------------------------
 
 void ScreencastControl::Frame(const Json& params) {
-    const int64_t ackId = params.value("sessionId", int64_t{0});
-    std::string data = params.value("data", "");
+    const int64_t ackId = IntField(params, "sessionId");
+    std::string data = StringField(params, "data");
     std::optional<int64_t> ack;
     bool same;
     {
@@ -166,7 +168,7 @@ void ScreencastControl::Captured(uint64_t capture, const CdpResponse& response) 
         if (m_stopped || !m_casting || !m_still.Fresh(capture)) return;
         ++m_captures;
     }
-    m_decoder->Push(response.result.value("data", ""), {});
+    m_decoder->Push(StringField(response.result, "data"), {});
 }
 
 void ScreencastControl::Send(const std::string& method, const Json& params,

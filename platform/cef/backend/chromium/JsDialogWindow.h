@@ -1,0 +1,58 @@
+// A page's alert, confirm or prompt as a Windows dialog, owned by the
+// panel's top-level window and captioned with the asking page's origin.
+// It runs its own modal loop on a thread of its own: the page waits for the
+// answer, but neither the connection's reader, nor the engine's UI thread,
+// nor the windows' thread does, so the other panels go on drawing.
+#pragma once
+
+#include "cef/backend/UniqueHandle.h"
+#include "cef/backend/chromium/JsDialogRequest.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace cefimpl::chromium {
+
+class JsDialogWindow {
+public:
+    // Called on the dialog's thread once the player has answered; a prompt
+    // also gives its text when accepted. Never called after Dismiss.
+    using Answer = std::function<void(bool accept, const std::optional<std::string>& text)>;
+
+    // Shows the dialog; `owner` is disabled while it is up, as for any
+    // modal dialog.
+    JsDialogWindow(HWND owner, JsDialogRequest request, Answer answer);
+    // Dismisses the dialog if it is still up and waits for its thread.
+    ~JsDialogWindow();
+    JsDialogWindow(const JsDialogWindow&) = delete;
+    JsDialogWindow& operator=(const JsDialogWindow&) = delete;
+
+    // Any thread: the page no longer waits (it closed the dialog itself,
+    // navigated or went away); the dialog goes without answering.
+    void Dismiss();
+    // Any thread: whether the player has not answered yet.
+    bool Open() const;
+
+private:
+    static DWORD WINAPI ThreadMain(void* self);
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void Run();
+    void Initialise(HWND dialog);
+    void Finish(HWND dialog, bool accept);
+
+    const HWND m_owner;
+    const JsDialogRequest m_request;
+    const Answer m_answer;
+    mutable std::mutex m_lock;
+    HWND m_dialog = nullptr;
+    bool m_dismissed = false;
+    bool m_answered = false;
+    bool m_accepted = false;  // what the player chose, once the dialog ends
+    std::optional<std::string> m_text;
+    DWORD m_threadId = 0;
+    UniqueHandle m_thread;
+};
+
+}  // namespace cefimpl::chromium
