@@ -15,6 +15,7 @@
 #include "cef/backend/chromium/JsonField.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/ClipboardText.h"
+#include "cef/backend/chromium/DocumentAddress.h"
 #include "cef/backend/chromium/NetError.h"
 #include "cef/backend/chromium/OpenFileDialog.h"
 
@@ -498,17 +499,15 @@ std::string ChromiumPage::FrameIdAt(int index) const {
 // Chromium reports a new document by its script context; the address is
 // the one its navigation went to, after redirects.
 CefRefPtr<FrameImpl> ChromiumPage::Commit(const std::string& frameId, bool emptyDocument) {
-    std::string url = "about:blank";
     auto navigating = m_navigating.find(frameId);
-    // A navigation into a new render process first shows that process's
-    // empty document; the navigation's own document comes after it and
-    // keeps the address.
-    const bool passesOn = emptyDocument && navigating != m_navigating.end() &&
-                          navigating->second.rfind("about:", 0) != 0;
-    if (navigating != m_navigating.end() && !passesOn) {
-        url = navigating->second;
-        m_navigating.erase(navigating);
-    }
+    std::optional<std::string> goingTo;
+    if (navigating != m_navigating.end()) goingTo = navigating->second;
+    CefRefPtr<FrameImpl> known = FrameFor(frameId, false);
+    const DocumentAddress address = AddressOfNewDocument(
+        emptyDocument, goingTo, known ? known->GetURL().ToString() : std::string(), !m_committed);
+    if (goingTo && !address.keepsNavigation) m_navigating.erase(navigating);
+    m_committed = true;
+    const std::string& url = address.url;
     if (frameId == FrameIdAt(0)) {
         // A new main document has none of the old one's frames.
         m_frameIds.assign(1, frameId);

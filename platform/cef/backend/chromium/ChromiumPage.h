@@ -162,6 +162,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_navigated = false;                 // a navigation has been sent
+    bool m_committed = false;                 // a document has been reported
     std::optional<std::string> m_parkedLoad;  // the first load, until the functions are known
     bool m_mainLoadSent = false;              // the main frame's, until it stops loading
     bool m_cacheOffForLoad = false;           // the cache is off until that load ends
