@@ -2,12 +2,17 @@
 
 #include "EngineTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 using cefimpl::UniqueHandle;
+
+// How long output may still come once the child has ended: its render
+// processes may hold the pipes a moment longer.
+constexpr ULONGLONG kDrainGraceMs = 3000;
 
 // Both ends of a pipe; the child's end inheritable.
 bool MakePipe(UniqueHandle& ours, UniqueHandle& theirs, bool childReads) {
@@ -53,6 +58,8 @@ ChildProcess::~ChildProcess() {
     if (m_process && WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT) {
         TerminateProcess(m_process.get(), 1);
     }
+    if (m_process) WaitForSingleObject(m_process.get(), INFINITE);
+    if (!m_endedAt) m_endedAt = GetTickCount64();
     m_input.reset();
     if (m_outputReader.joinable()) m_outputReader.join();
     if (m_errorReader.joinable()) m_errorReader.join();
@@ -70,6 +77,11 @@ bool ChildProcess::Start(const std::wstring& arguments,
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" " + arguments;
     std::vector<wchar_t> block = EnvironmentBlock(environment);
+    // This program's own output is never handed on: a child that never ran
+    // (see Drain) would keep it, and whoever reads it, waiting for good.
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        if (HANDLE own = GetStdHandle(which)) SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -101,9 +113,26 @@ bool ChildProcess::Start(const std::wstring& arguments,
 }
 
 void ChildProcess::Drain(HANDLE pipe, std::string& into) {
+    // Read only what is there, never waiting for the end of the pipe: under
+    // load Wine has been seen to leave a refused start's half-made process
+    // holding the child's ends for good, and a read waiting for their close
+    // would wait with it. Once the child has ended, what is still to come
+    // comes within the grace or not at all.
     char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return;
+        if (available == 0) {
+            const ULONGLONG ended = m_endedAt.load();
+            if (ended && GetTickCount64() - ended > kDrainGraceMs) return;
+            Sleep(5);
+            continue;
+        }
+        DWORD read = 0;
+        if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr) ||
+            read == 0) {
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         into.append(buffer, read);
     }
@@ -117,6 +146,7 @@ int ChildProcess::Wait(unsigned timeoutMs) {
         [this] { return WaitForSingleObject(m_process.get(), 0) == WAIT_OBJECT_0; }, timeoutMs);
     if (!ended) TerminateProcess(m_process.get(), 1);
     WaitForSingleObject(m_process.get(), INFINITE);
+    m_endedAt = GetTickCount64();
     // The child's render processes may hold the pipes a moment longer.
     if (m_outputReader.joinable()) m_outputReader.join();
     if (m_errorReader.joinable()) m_errorReader.join();

@@ -4,6 +4,7 @@
 
 #include "cef/backend/UniqueHandle.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +40,7 @@ private:
     cefimpl::UniqueHandle m_errors;
     std::thread m_outputReader;
     std::thread m_errorReader;
+    std::atomic<ULONGLONG> m_endedAt{0};  // when the child ended, once it has
     std::mutex m_mutex;
     std::string m_outputText;
     std::string m_errorText;
