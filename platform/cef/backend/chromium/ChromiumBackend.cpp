@@ -6,10 +6,9 @@
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/chromium/ChromiumDownload.h"
 #include "cef/backend/chromium/ChromiumPage.h"
+#include "cef/backend/chromium/FileDialogThread.h"
 #include "cef/backend/chromium/CookieParams.h"
 #include "cef/backend/chromium/JsonField.h"
-#include "cef/backend/chromium/OpenFileDialog.h"
-#include "cef/backend/chromium/SaveAsDialog.h"
 #include "cef/backend/chromium/SuggestedFileName.h"
 
 #include <cstdio>
@@ -101,8 +100,7 @@ void ChromiumBackend::Shutdown() {
         pages.swap(m_pages);
     }
     // The engine's threads have ended: nobody would hear the user's answer.
-    SaveAsDialog::CancelAll();
-    OpenFileDialog::CancelAll();
+    FileDialogThread::CancelAll();
     // A browser being started again is waited for: it must not come up
     // after the pipe is closed for good.
     if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);

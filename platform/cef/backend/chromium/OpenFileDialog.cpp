@@ -1,10 +1,7 @@
 #include "cef/backend/chromium/OpenFileDialog.h"
 
-#include <commdlg.h>
-#include <objbase.h>
+#include "cef/backend/chromium/FileDialogThread.h"
 
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace cefimpl::chromium {
@@ -12,15 +9,6 @@ namespace {
 
 // Room for many long names at once.
 constexpr size_t kBufferChars = 65536;
-constexpr unsigned kCancelWaitMs = 5000;
-
-std::mutex g_lock;
-std::set<DWORD> g_dialogThreads;
-
-BOOL CALLBACK CancelWindow(HWND window, LPARAM) {
-    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
 
 // One file: its full path. Several: the folder, then each name, each ended
 // by a NUL, the list by a second one.
@@ -46,42 +34,14 @@ void OpenFileDialog::Ask(HWND owner, bool multiple, Done done) {
 }
 
 void OpenFileDialog::Run(HWND owner, bool multiple, Done done) {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_dialogThreads.insert(GetCurrentThreadId());
-    }
-    // The dialog's folder view is a shell view, which wants a COM apartment.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<wchar_t> buffer(kBufferChars, L'\0');
     OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner && IsWindow(owner) ? owner : nullptr;
-    dialog.lpstrFilter = L"*.*\0*.*\0";
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
                    OFN_HIDEREADONLY | (multiple ? OFN_ALLOWMULTISELECT : 0);
-    const bool chosen = GetOpenFileNameW(&dialog) != FALSE;
-    if (SUCCEEDED(com)) CoUninitialize();
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        g_dialogThreads.erase(GetCurrentThreadId());
-    }
+    const bool chosen = FileDialogThread::Show(GetOpenFileNameW, owner, dialog);
     done(chosen ? ChosenFiles(buffer) : std::vector<std::wstring>());
-}
-
-void OpenFileDialog::CancelAll() {
-    const ULONGLONG deadline = GetTickCount64() + kCancelWaitMs;
-    for (;;) {
-        std::set<DWORD> open;
-        {
-            std::lock_guard<std::mutex> lock(g_lock);
-            open = g_dialogThreads;
-        }
-        if (open.empty() || GetTickCount64() > deadline) return;
-        for (DWORD thread : open) EnumThreadWindows(thread, CancelWindow, 0);
-        Sleep(20);
-    }
 }
 
 }  // namespace cefimpl::chromium

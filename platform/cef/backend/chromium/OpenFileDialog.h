@@ -17,8 +17,6 @@ public:
     // (full paths), none when the dialog was cancelled.
     using Done = std::function<void(const std::vector<std::wstring>& chosen)>;
     static void Ask(HWND owner, bool multiple, Done done);
-    // Any thread: cancels every dialog still open and waits for them to go.
-    static void CancelAll();
 
 private:
     static void Run(HWND owner, bool multiple, Done done);

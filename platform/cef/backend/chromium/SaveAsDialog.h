@@ -18,8 +18,6 @@ public:
     // chose, or empty when the dialog was cancelled.
     using Done = std::function<void(const std::wstring& chosen)>;
     static void Ask(HWND owner, const std::wstring& proposedPath, Done done);
-    // Any thread: cancels every dialog still open and waits for them to go.
-    static void CancelAll();
 
 private:
     static void Run(HWND owner, std::wstring proposedPath, Done done);
