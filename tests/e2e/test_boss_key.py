@@ -120,11 +120,13 @@ class BossKeyId(BossKeyCase):
     def test_close_questions_release_the_key_by_its_id_and_take_no_atom(self):
         saved(b"1626\r\n")
         with Client(automation=False) as client:
-            stack = wait_for_login_screen(client)
+            wait_for_login_screen(client)
             time.sleep(1.5)
             # What start-up took (the client's id, its engine processes' own).
             atom_references(client)
-            background = stack[0]
+            # Read where the stack is only now: the screen shows before the
+            # background is centred, and a busy machine may read it between.
+            background = wait_for_login_screen(client)[0]
             for _ in range(3):
                 click_at(background["client_x"] + 972, background["client_y"] + 80)
                 box = wait_for(lambda: dialog_with_caption(client, "Ashgrove微端"),
