@@ -70,9 +70,9 @@ PressResult OnCaptionPress(const std::vector<ButtonItem>& buttons, int32_t windo
 }
 
 PressResult OnCaptionDoubleClick(const std::vector<ButtonItem>& buttons, int32_t windowWidth,
-                                 int32_t x, int32_t y, int32_t pressedAction) {
+                                 int32_t x, int32_t y, int32_t pressedAction, bool leftBetween) {
     PressResult result = OnCaptionPress(buttons, windowWidth, x, y, pressedAction);
-    if (result.consumed) result.pressedAction = 0;
+    if (result.consumed && !leftBetween) result.pressedAction = 0;
     return result;
 }
 

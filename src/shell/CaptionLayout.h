@@ -57,8 +57,12 @@ PressResult OnCaptionPress(const std::vector<ButtonItem>& buttons, int32_t windo
 // has run the button's action already, so the release that follows runs
 // nothing (a double-click does what one click does). Beside every button it
 // is left to the system (maximise or restore on the bare caption).
+// The system pairs two presses by time and place alone, so a player who
+// answers the first click's question quickly and clicks again is still
+// "double-clicking": when the window lost the activation between the two
+// presses (`leftBetween`), the second is a press of its own.
 PressResult OnCaptionDoubleClick(const std::vector<ButtonItem>& buttons, int32_t windowWidth,
-                                 int32_t x, int32_t y, int32_t pressedAction);
+                                 int32_t x, int32_t y, int32_t pressedAction, bool leftBetween);
 
 // A left release at window point (x, y): the action to post when press and
 // release landed on buttons with the same action, otherwise 0 (nothing).

@@ -166,7 +166,10 @@ LRESULT CMainFrame::OnNcPaint(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CMainFrame::OnActivate(WPARAM, LPARAM) {
+LRESULT CMainFrame::OnActivate(WPARAM wParam, LPARAM) {
+    // A question or dialog took the activation: the next press is a click of
+    // its own, however soon after the last one it comes.
+    if (LOWORD(wParam) == WA_INACTIVE) m_deactivatedSincePress = true;
     LRESULT result = Default();
     DrawFrame();
     return result;
@@ -182,21 +185,26 @@ POINT CMainFrame::CursorInWindow() const {
     return {cursor.x - window.left, cursor.y - window.top};
 }
 
-LRESULT CMainFrame::OnNcLButtonDown(WPARAM, LPARAM) { return PressCaption(OnCaptionPress); }
+LRESULT CMainFrame::OnNcLButtonDown(WPARAM, LPARAM) { return PressCaption(false); }
 
-LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM, LPARAM) { return PressCaption(OnCaptionDoubleClick); }
+LRESULT CMainFrame::OnNcLButtonDblClk(WPARAM, LPARAM) { return PressCaption(true); }
 
-// A press on the caption, or a double-click's second press, as `rule` judges
-// it at the pointer; what the rule leaves goes to the system.
-LRESULT CMainFrame::PressCaption(CaptionPressRule rule) {
+// A press on the caption, or a double-click's second press, as the caption's
+// rules judge it at the pointer; what they leave goes to the system.
+LRESULT CMainFrame::PressCaption(bool secondOfDoubleClick) {
     const GameConfig* game = theApp.CurrentGame();
     if (!game) return Default();
     RECT window;
     GetWindowRect(&window);
+    const int32_t width = window.right - window.left;
     POINT at = CursorInWindow();
-    PressResult press =
-        rule(game->gameMain.buttons, window.right - window.left, at.x, at.y, m_pressedAction);
+    const auto& buttons = game->gameMain.buttons;
+    PressResult press = secondOfDoubleClick
+                            ? OnCaptionDoubleClick(buttons, width, at.x, at.y, m_pressedAction,
+                                                   m_deactivatedSincePress)
+                            : OnCaptionPress(buttons, width, at.x, at.y, m_pressedAction);
     m_pressedAction = press.pressedAction;
+    m_deactivatedSincePress = false;
     return press.consumed ? 0 : Default();
 }
 

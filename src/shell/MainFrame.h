@@ -34,6 +34,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
     int32_t m_pressedAction = 0;
+    // The frame lost the activation since the last caption press.
+    bool m_deactivatedSincePress = false;
 
 protected:
     LRESULT OnCreate(WPARAM wParam, LPARAM lParam);
@@ -59,9 +61,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    using CaptionPressRule = PressResult (*)(const std::vector<ButtonItem>&, int32_t, int32_t,
-                                             int32_t, int32_t);
-    LRESULT PressCaption(CaptionPressRule rule);
+    LRESULT PressCaption(bool secondOfDoubleClick);
     void RunAction(int32_t action);
     void ShowMainMenu();
     void ToggleMaximize();

@@ -8,6 +8,7 @@ automation channel. External browser openings land in a log file: the Wine
 prefix's browser is tools/record-url, which appends to $PLOVER_URL_LOG.
 """
 
+import contextlib
 import json
 import os
 import socket
@@ -46,6 +47,22 @@ def wine_env(extra=None):
     })
     env.update(extra or {})
     return env
+
+
+@contextlib.contextmanager
+def double_click_time(milliseconds):
+    """Clients started inside take two clicks this far apart, at one place,
+    as a double-click (a player's quick second click, on any machine)."""
+    def set_time(value):
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Mouse", "/v",
+                        "DoubleClickSpeed", "/t", "REG_SZ", "/d", str(value), "/f"],
+                       env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True)
+    set_time(milliseconds)
+    try:
+        yield
+    finally:
+        set_time(500)
 
 
 def free_port():

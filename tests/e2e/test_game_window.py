@@ -4,7 +4,8 @@ buttons, the marker cookie of its pages, and the close question."""
 import time
 import unittest
 
-from harness import Client, ClientTestCase, click_at, dialog_with_caption, wait_for, xdotool
+from harness import (Client, ClientTestCase, click_at, dialog_with_caption, double_click_time,
+                     wait_for, xdotool)
 
 CREAM = (224, 222, 182)
 
@@ -122,7 +123,9 @@ class GameWindow(ClientTestCase):
                                   client.window(w["parent"])["class"] == "MDIClient"]), 1)
 
     def test_close_asks_first_and_cancel_keeps_the_window(self):
-        with Client() as client:
+        # The player cancels and clicks close again at once: however soon,
+        # that is a click of its own, not the second half of a double-click.
+        with double_click_time(5000), Client() as client:
             _, frame = open_game(client)
             right = frame["x"] + frame["width"]
             close_x, close_y = right - 24 + 9 - max(0, right - 1280), max(frame["y"], 0) + 5 + 9

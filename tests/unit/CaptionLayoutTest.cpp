@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct DoubleClickCase {
     const char* name;
     int32_t x, y;
+    bool leftBetween;             // the first click's question was answered in between
     bool consumed;                // the double-click's press is the client's
     std::vector<int32_t> posted;  // actions of the whole double-click
 };
@@ -168,7 +169,8 @@ struct DoubleClickCase {
 class CaptionDoubleClickTest : public ::testing::TestWithParam<DoubleClickCase> {};
 
 // What the system sends for a double-click: press, release, double-click
-// press, release, all at one point.
+// press, release, all at one point; also when the player answered what the
+// first click asked and clicked again within the double-click time.
 TEST_P(CaptionDoubleClickTest, RunsWhatOneClickRuns) {
     const DoubleClickCase& c = GetParam();
     std::vector<int32_t> posted;
@@ -177,7 +179,7 @@ TEST_P(CaptionDoubleClickTest, RunsWhatOneClickRuns) {
         posted.push_back(action);
     }
     const PressResult second =
-        OnCaptionDoubleClick(kShipped, kWidth, c.x, c.y, first.pressedAction);
+        OnCaptionDoubleClick(kShipped, kWidth, c.x, c.y, first.pressedAction, c.leftBetween);
     EXPECT_EQ(second.consumed, c.consumed);
     if (int32_t action = OnCaptionRelease(kShipped, kWidth, c.x, c.y, second.pressedAction)) {
         posted.push_back(action);
@@ -187,11 +189,16 @@ TEST_P(CaptionDoubleClickTest, RunsWhatOneClickRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptionDoubleClickTest,
-    ::testing::Values(DoubleClickCase{"close_asks_once", 1009, 14, true, {1002}},
-                      DoubleClickCase{"revert_toggles_once", 985, 14, true, {1003}},
-                      DoubleClickCase{"game_tab_opens_once", 20, 10, true, {101}},
-                      DoubleClickCase{"bare_caption_is_the_system_s", 500, 10, false, {}},
-                      DoubleClickCase{"left_of_close_is_the_system_s", 999, 5, false, {}}),
+    ::testing::Values(
+        DoubleClickCase{"close_asks_once", 1009, 14, false, true, {1002}},
+        DoubleClickCase{"revert_toggles_once", 985, 14, false, true, {1003}},
+        DoubleClickCase{"game_tab_opens_once", 20, 10, false, true, {101}},
+        DoubleClickCase{"bare_caption_is_the_system_s", 500, 10, false, false, {}},
+        DoubleClickCase{"left_of_close_is_the_system_s", 999, 5, false, false, {}},
+        DoubleClickCase{
+            "close_asks_again_once_the_question_was_cancelled", 1009, 14, true, true, {1002, 1002}},
+        DoubleClickCase{
+            "bare_caption_after_a_question_is_still_the_system_s", 500, 10, true, false, {}}),
     [](const ::testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
 
 // Tabs with distinct pictures per look, so every choice is visible.
