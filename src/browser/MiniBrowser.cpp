@@ -11,11 +11,17 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 constexpr wchar_t kClassName[] = L"MiniBrowser";
 
 std::u16string U16(const wchar_t* text) { return ToU16(text); }
+
+void Say(const std::string& line) {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMiniBrowser, CWnd)
@@ -44,20 +50,20 @@ void FitBrowserWindow(HWND host, CefRefPtr<CefBrowser> browser) {
 
 ExternalOpen OpenExternally(const wchar_t* url) {
     if (!IsWebAddress(ToU16(url))) {
-        const std::string line =
-            "popup: refused to hand " + Utf16ToUtf8(ToU16(url)) +
-            " to the shell: only http and https addresses go to the web browser\n";
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+        Say("popup: refused to hand " + Utf16ToUtf8(ToU16(url)) +
+            " to the shell: only http and https addresses go to the web browser\n");
         return ExternalOpen::kRefused;
     }
     auto opened = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };
     if (opened(ShellExecuteW(nullptr, L"Open", url, nullptr, nullptr, SW_SHOWNORMAL))) {
         return ExternalOpen::kOpened;
     }
-    return opened(ShellExecuteW(nullptr, L"open", L"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED))
-               ? ExternalOpen::kOpened
-               : ExternalOpen::kFailed;
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", L"iexplore.exe", url, nullptr, SW_SHOWMAXIMIZED);
+    if (opened(result)) return ExternalOpen::kOpened;
+    Say("popup: the shell opened no browser for " + Utf16ToUtf8(ToU16(url)) + " (" +
+        std::to_string(reinterpret_cast<INT_PTR>(result)) + ")\n");
+    return ExternalOpen::kFailed;
 }
 
 BOOL CMiniBrowser::PreCreateWindow(CREATESTRUCTW& cs) {

@@ -99,7 +99,9 @@ class GameWindow(ClientTestCase):
                 popup = engine.wait_for_record("popup", game, since=since,
                                                match=lambda r, u=url: r.fields[0] == u)
                 self.assertEqual(popup.fields[2], "canceled")
-            wait_for(lambda: len(client.external_urls()) == 2, what="two external openings")
+            wait_for(lambda: len(client.external_urls()) == 2, timeout=20,
+                     what=lambda: "two external openings, not %s; the client said: %s"
+                     % (client.external_urls(), client.log()[-1500:]))
             # Each opening is a browser process of its own; they may log in
             # either order.
             self.assertCountEqual(client.external_urls(),

@@ -213,11 +213,19 @@ class RealPortal(RealPagesCase):
         # The keyboard: the player clicks into the game and plays.
         x, y = origin[0] + width // 2, origin[1] + height // 2
         xdotool("mousemove", str(x), str(y), "click", "1")
+        self.reader.wait_for(game, "document.hasFocus()", timeout=10)
+        placed = ("Array.from(document.querySelectorAll('.tile'))"
+                  ".map(t => t.className).sort().join(' ')")
+        start = self.reader.evaluate(game, placed)
         before = board()
         for key in ("Left", "Up", "Right", "Down", "Left", "Up"):
             xdotool("key", key)
             time.sleep(0.25)
-        # Every move that moves a tile also brings a new one in.
+        # Every move that moves a tile also brings a new one in: first in
+        # the page, then on the screen.
+        wait_for(lambda: self.reader.evaluate(game, placed) != start, timeout=10,
+                 what=lambda: "the keys moving the tiles in the page (focused: %s)"
+                 % self.reader.evaluate(game, "document.hasFocus()"))
         wait_for(lambda: board() != before, timeout=10, what="the tiles moved on the screen")
         played = still(board)
         self.assertGreater(tiles(played), 0)
