@@ -53,3 +53,24 @@ def end_browser(profile, sig=signal.SIGTERM, timeout=10.0):
             return
         kill_pids(pids, sig if time.monotonic() < deadline else signal.SIGKILL)
         time.sleep(0.1)
+
+
+def kill_running(profile, timeout=10.0):
+    """Kills the Chromium on `profile` as it runs now, as a crash or a
+    killer would: once, every process at the same moment, then waits until
+    those are gone. One the client starts in its place is left alone."""
+    pids = browser_pids(profile)
+    kill_pids(pids)
+    deadline = time.monotonic() + timeout
+    while any(os.path.exists("/proc/%d" % pid) and not _zombie(pid) for pid in pids):
+        if time.monotonic() > deadline:
+            raise AssertionError("the browser's processes %s outlived SIGKILL" % pids)
+        time.sleep(0.05)
+
+
+def _zombie(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True

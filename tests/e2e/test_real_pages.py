@@ -4,7 +4,6 @@ say is read through a second DevTools connection to the same Chromium, on
 the loopback port the client opens only when started with
 --engine-inspection-port."""
 
-import signal as signal_module
 import time
 import unittest
 
@@ -22,10 +21,10 @@ def browser_runs(profile):
     return bool(browser_pids(profile))
 
 
-def end_browser(profile, signal="TERM"):
+def end_browser(profile):
     """Ends the client's Chromium (one a test kills, or one left by a test
     that failed midway) and waits until it is gone."""
-    browser_processes.end_browser(profile, getattr(signal_module, "SIG" + signal))
+    browser_processes.end_browser(profile)
 
 
 class RealPagesCase(ClientTestCase):
@@ -268,9 +267,6 @@ class GameWindowOnRealPages(RealPagesCase):
     def game_requests_since(self, since):
         return any(line.startswith("GET /game ") for line in self.requests()[since:])
 
-    @unittest.skip("one run in five on a loaded machine: after the whole browser was killed, "
-                   "the game page did not come back within 40 s (the crash part passes); "
-                   "to find and mend next, not to retry")
     def test_a_crashed_page_or_a_browser_that_died_comes_back(self):
         frame, game = self.enter_game()
 
@@ -295,7 +291,7 @@ class GameWindowOnRealPages(RealPagesCase):
         # panel comes back with what it showed.
         self.reader.close()
         since = len(self.requests())
-        end_browser(self.profile, signal="KILL")
+        browser_processes.kill_running(self.profile)
         wait_for(lambda: self.game_requests_since(since), timeout=40,
                  what="the game page from a new browser")
         self.reader = PageReader.from_profile(self.profile, timeout=30)
