@@ -86,6 +86,7 @@ bool BrowserHostImpl::PostTo(CefThreadId thread, std::function<void(BrowserHostI
 // ---- Life ---------------------------------------------------------------------
 
 void BrowserHostImpl::Create(const CefString& url) {
+    REQUIRE_UI_THREAD();
     HWND window = BrowserWindow::Create(*this, m_windowInfo, m_isPopup);
     if (!window) {
         DWORD error = GetLastError();
@@ -163,6 +164,7 @@ void BrowserHostImpl::RequestLoad(int frameIndex, const CefString& url) {
 
 void BrowserHostImpl::Navigate(int frameIndex, const CefString& url, bool isReload,
                                bool ignoreCache) {
+    REQUIRE_UI_THREAD();
     CefRefPtr<FrameImpl> frame = FrameAt(frameIndex);
     EngineBackend* backend = Engine::Get().Backend();
     if (IsClosed() || !frame || !backend) return;
@@ -249,6 +251,7 @@ CefRefPtr<CefRequestHandler> BrowserHostImpl::RequestHandler() {
 }
 
 void BrowserHostImpl::NotifyAddressChange(CefRefPtr<FrameImpl> frame, const CefString& url) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefDisplayHandler> handler = DisplayHandler()) {
         handler->OnAddressChange(this, frame.get(), url);
     }
@@ -256,18 +259,21 @@ void BrowserHostImpl::NotifyAddressChange(CefRefPtr<FrameImpl> frame, const CefS
 }
 
 void BrowserHostImpl::NotifyTitleChange(const CefString& title) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefDisplayHandler> handler = DisplayHandler())
         handler->OnTitleChange(this, title);
     Repaint();
 }
 
 void BrowserHostImpl::NotifyStatus(const CefString& text) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefDisplayHandler> handler = DisplayHandler()) {
         handler->OnStatusMessage(this, text);
     }
 }
 
 void BrowserHostImpl::NotifyLoadingState(bool loading, bool canGoBack, bool canGoForward) {
+    REQUIRE_UI_THREAD();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_loading = loading;
@@ -278,10 +284,12 @@ void BrowserHostImpl::NotifyLoadingState(bool loading, bool canGoBack, bool canG
 }
 
 void BrowserHostImpl::NotifyLoadStart(CefRefPtr<FrameImpl> frame) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefLoadHandler> handler = LoadHandler()) handler->OnLoadStart(this, frame.get());
 }
 
 void BrowserHostImpl::NotifyLoadEnd(CefRefPtr<FrameImpl> frame, int httpStatus) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefLoadHandler> handler = LoadHandler()) {
         handler->OnLoadEnd(this, frame.get(), httpStatus);
     }
@@ -289,6 +297,7 @@ void BrowserHostImpl::NotifyLoadEnd(CefRefPtr<FrameImpl> frame, int httpStatus) 
 
 void BrowserHostImpl::NotifyLoadError(CefRefPtr<FrameImpl> frame, int errorCode,
                                       const CefString& url) {
+    REQUIRE_UI_THREAD();
     if (CefRefPtr<CefLoadHandler> handler = LoadHandler()) {
         handler->OnLoadError(this, frame.get(), static_cast<ErrorCode>(errorCode),
                              ErrorText(errorCode), url);

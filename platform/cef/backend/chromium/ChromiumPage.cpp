@@ -97,6 +97,12 @@ void ChromiumPage::Open() {
         });
 }
 
+std::string ChromiumPage::TargetId() const {
+    // Set on the reader thread when Chromium answers, read on any.
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_targetId;
+}
+
 void ChromiumPage::Close() {
     std::vector<CdpSession::HandlerId> handlers;
     std::string targetId, sessionId;
@@ -263,6 +269,7 @@ void ChromiumPage::Subscribe() {
 // ---- What the engine asks -------------------------------------------------------------
 
 void ChromiumPage::Navigate(int frameIndex, const std::string& url) {
+    REQUIRE_UI_THREAD();
     if (frameIndex == 0 && !m_navigated && m_functions.empty()) {
         // The page's first document must find the client's functions before
         // its own scripts run: its load waits until the client has named
@@ -286,6 +293,7 @@ void ChromiumPage::Navigate(int frameIndex, const std::string& url) {
 }
 
 void ChromiumPage::ReleaseParkedLoad() {
+    REQUIRE_UI_THREAD();
     if (!m_parkedLoad) return;
     const std::string url = *m_parkedLoad;
     m_parkedLoad.reset();
@@ -293,6 +301,7 @@ void ChromiumPage::ReleaseParkedLoad() {
 }
 
 void ChromiumPage::NavigateNow(int frameIndex, const std::string& url) {
+    REQUIRE_UI_THREAD();
     std::string frameId = frameIndex > 0 ? FrameIdAt(frameIndex) : std::string();
     if (frameIndex > 0 && frameId.empty()) return;
     ClearNotice();
@@ -319,12 +328,14 @@ void ChromiumPage::NavigateNow(int frameIndex, const std::string& url) {
 }
 
 void ChromiumPage::MainLoadOver() {
+    REQUIRE_UI_THREAD();
     m_mainLoadSent = false;
     if (m_cacheOffForLoad) Send("Network.setCacheDisabled", {{"cacheDisabled", false}});
     m_cacheOffForLoad = false;
 }
 
 bool ChromiumPage::ReloadIgnoringCache() {
+    REQUIRE_UI_THREAD();
     if (!m_navigated) return false;
     ClearNotice();
     if (m_mainLoadSent) {
@@ -340,6 +351,7 @@ bool ChromiumPage::ReloadIgnoringCache() {
 }
 
 void ChromiumPage::EmulateFocus(bool focused) {
+    REQUIRE_UI_THREAD();
     if (focused == m_focused) return;
     m_focused = focused;
     // Focus emulation on a target's first empty document, before it has
@@ -350,6 +362,7 @@ void ChromiumPage::EmulateFocus(bool focused) {
 }
 
 void ChromiumPage::Resize(int width, int height) {
+    REQUIRE_UI_THREAD();
     if (width <= 0 || height <= 0 || (width == m_width && height == m_height)) return;
     m_width = width;
     m_height = height;
@@ -359,6 +372,7 @@ void ChromiumPage::Resize(int width, int height) {
 }
 
 void ChromiumPage::Paint(HDC dc, const RECT& client) {
+    REQUIRE_UI_THREAD();
     m_surface.Paint(dc, client);
     std::wstring notice;
     {
@@ -404,6 +418,7 @@ void ChromiumPage::ShowNotice(const std::wstring& notice, bool retryable) {
 }
 
 bool ChromiumPage::RetryClicked(UINT message, LPARAM lParam) {
+    REQUIRE_UI_THREAD();
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) return false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -461,6 +476,7 @@ void ChromiumPage::TargetInfoChanged(const std::string& title, const std::string
 // ---- Frames ---------------------------------------------------------------------------
 
 CefRefPtr<FrameImpl> ChromiumPage::FrameFor(const std::string& frameId, bool create) {
+    REQUIRE_UI_THREAD();
     if (frameId.empty()) return nullptr;
     if (m_frameIds.empty()) m_frameIds.push_back(TargetId());
     size_t index = 0;
@@ -499,6 +515,7 @@ std::string ChromiumPage::FrameIdAt(int index) const {
 // Chromium reports a new document by its script context; the address is
 // the one its navigation went to, after redirects.
 CefRefPtr<FrameImpl> ChromiumPage::Commit(const std::string& frameId, bool emptyDocument) {
+    REQUIRE_UI_THREAD();
     auto navigating = m_navigating.find(frameId);
     std::optional<std::string> goingTo;
     if (navigating != m_navigating.end()) goingTo = navigating->second;
@@ -528,11 +545,13 @@ CefRefPtr<FrameImpl> ChromiumPage::Commit(const std::string& frameId, bool empty
 }
 
 void ChromiumPage::FrameStartedLoading(const std::string& frameId) {
+    REQUIRE_UI_THREAD();
     if (frameId != FrameIdAt(0)) return;
     m_browser->NotifyLoadingState(true, m_browser->CanGoBack(), m_browser->CanGoForward());
 }
 
 void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
+    REQUIRE_UI_THREAD();
     CefRefPtr<FrameImpl> frame = FrameFor(frameId, false);
     if (!frame) return;
     auto status = m_statuses.find(frameId);
@@ -548,6 +567,7 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
 }
 
 void ChromiumPage::ContextCreated(const Json& context) {
+    REQUIRE_UI_THREAD();
     Json aux = ObjectField(context, "auxData");
     if (!BoolField(aux, "isDefault")) return;
     std::string frameId = StringField(aux, "frameId");
@@ -570,6 +590,7 @@ void ChromiumPage::ContextCreated(const Json& context) {
 void ChromiumPage::ContextDestroyed(int contextId) { m_contextFrames.erase(contextId); }
 
 void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
+    REQUIRE_UI_THREAD();
     const int frameIndex = FrameIndexOf(contextId);
     std::optional<PageSignal> signal = ParsePageSignal(payload);
     if (frameIndex < 0 || !signal) return;
@@ -599,6 +620,7 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
 }
 
 void ChromiumPage::DocumentRequest(const Json& params) {
+    REQUIRE_UI_THREAD();
     if (StringField(params, "type") != "Document") return;
     m_requests[StringField(params, "requestId")] = StringField(params, "frameId");
     m_requestUrls[StringField(params, "requestId")] =
@@ -606,6 +628,7 @@ void ChromiumPage::DocumentRequest(const Json& params) {
 }
 
 void ChromiumPage::DocumentResponse(const Json& params) {
+    REQUIRE_UI_THREAD();
     if (StringField(params, "type") != "Document") return;
     std::string frameId = StringField(params, "frameId");
     Json response = ObjectField(params, "response");
@@ -614,6 +637,7 @@ void ChromiumPage::DocumentResponse(const Json& params) {
 }
 
 void ChromiumPage::DocumentFailed(const Json& params) {
+    REQUIRE_UI_THREAD();
     const std::string requestId = StringField(params, "requestId");
     auto request = m_requests.find(requestId);
     if (request == m_requests.end()) return;
@@ -629,6 +653,7 @@ void ChromiumPage::DocumentFailed(const Json& params) {
 }
 
 void ChromiumPage::DialogOpening(const Json& params) {
+    REQUIRE_UI_THREAD();
     std::optional<JsDialogRequest> request = ParseJsDialogRequest(params);
     if (!request || request->kind == JsDialogRequest::kBeforeUnload) {
         CefRefPtr<CefClient> client = m_browser->Client();
@@ -653,6 +678,7 @@ void ChromiumPage::DialogOpening(const Json& params) {
 }
 
 void ChromiumPage::FileChooserOpened(const Json& params) {
+    REQUIRE_UI_THREAD();
     const int node = IntField(params, "backendNodeId");
     if (!node) return;
     HWND window = m_browser->Window();
@@ -674,11 +700,13 @@ void ChromiumPage::FileChooserOpened(const Json& params) {
 }
 
 void ChromiumPage::DialogClosed() {
+    REQUIRE_UI_THREAD();
     // Closed by the page's own going (a navigation, a crash): nobody waits.
     if (m_dialog) m_dialog->Dismiss();
 }
 
 void ChromiumPage::Crashed() {
+    REQUIRE_UI_THREAD();
     m_browser->Record("chromium-crashed", {});
     if (m_recovery.Failed(GetTickCount64())) {
         SetNotice(IDS_CEF_PAGE_RECOVERING, false);
@@ -724,6 +752,7 @@ void ChromiumPage::AuthRequired(const Json& params) {
 
 bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT& result) {
+    REQUIRE_UI_THREAD();
     const ModifierKeys keys = CurrentModifiers();
     result = 0;
     if (RetryClicked(message, lParam)) return true;
@@ -773,6 +802,7 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 bool ChromiumPage::ClipboardKey(WPARAM key) {
+    REQUIRE_UI_THREAD();
     HWND window = m_browser->Window();
     if (key == 'V') {
         // Pasted from the Windows clipboard, as typed text.
@@ -808,6 +838,7 @@ void ChromiumPage::SendKey(const KeyEventParams& event) {
 }
 
 bool ChromiumPage::TakeImeResult(HWND window) {
+    REQUIRE_UI_THREAD();
     HIMC context = ImmGetContext(window);
     if (!context) return false;
     LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);

@@ -39,7 +39,8 @@ public:
     // UI thread: closes the target; nothing of the page reaches the
     // browser afterwards.
     void Close();
-    const std::string& TargetId() const { return m_targetId; }
+    // Any thread: the target, once Chromium has made it (empty before).
+    std::string TargetId() const;
     CefRefPtr<BrowserHostImpl> Browser() const { return m_browser; }
     // Any thread: what the window shows, for its frame counts.
     const FrameSurface& Surface() const { return m_surface; }
