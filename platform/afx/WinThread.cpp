@@ -1,4 +1,5 @@
 #include "afx/Afx.h"
+#include "handles/UniqueHandle.h"
 
 #include <process.h>
 
@@ -79,14 +80,14 @@ namespace {
 struct ThreadStartup {
     CWinThread* thread;
     HANDLE queueReady;  // owned by the creator
-    HANDLE mayRun;      // owned by the new thread once it signals queueReady
+    HANDLE mayRun;      // owned by the new thread from its start
 };
 }  // namespace
 
 unsigned __stdcall AfxThreadEntry(void* param) {
     auto* startup = static_cast<ThreadStartup*>(param);
     CWinThread* thread = startup->thread;
-    HANDLE mayRun = startup->mayRun;
+    UniqueHandle mayRun(startup->mayRun);
     // A thread has no message queue until it first asks for a message; make
     // one now so that nothing posted after the creator resumes us is lost.
     MSG msg;
@@ -94,8 +95,8 @@ unsigned __stdcall AfxThreadEntry(void* param) {
     SetEvent(startup->queueReady);
     // The creator suspends us here when the caller asked for a suspended
     // thread; InitInstance runs only after ResumeThread.
-    WaitForSingleObject(mayRun, INFINITE);
-    CloseHandle(mayRun);
+    WaitForSingleObject(mayRun.get(), INFINITE);
+    mayRun.reset();
     return static_cast<unsigned>(thread->RunThread());
 }
 
@@ -108,29 +109,23 @@ int CWinThread::RunThread() {
 
 BOOL CWinThread::CreateThread(DWORD createFlags, UINT stackSize, LPSECURITY_ATTRIBUTES security) {
     if (m_hThread) return FALSE;
-    ThreadStartup startup = {this, CreateEventW(nullptr, TRUE, FALSE, nullptr),
-                             CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    if (!startup.queueReady || !startup.mayRun) {
-        if (startup.queueReady) CloseHandle(startup.queueReady);
-        if (startup.mayRun) CloseHandle(startup.mayRun);
-        return FALSE;
-    }
+    UniqueHandle queueReady(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle mayRun(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!queueReady || !mayRun) return FALSE;
+    ThreadStartup startup = {this, queueReady.get(), mayRun.get()};
     unsigned threadId = 0;
     const uintptr_t handle =
         _beginthreadex(security, stackSize, &AfxThreadEntry, &startup, CREATE_SUSPENDED, &threadId);
-    if (!handle) {
-        CloseHandle(startup.queueReady);
-        CloseHandle(startup.mayRun);
-        return FALSE;
-    }
+    if (!handle) return FALSE;
+    // The new thread closes it once it has waited on it.
+    const HANDLE go = mayRun.release();
     m_hThread = reinterpret_cast<HANDLE>(handle);
     m_nThreadID = threadId;
     ::ResumeThread(m_hThread);
-    WaitForSingleObject(startup.queueReady, INFINITE);
-    CloseHandle(startup.queueReady);
+    WaitForSingleObject(queueReady.get(), INFINITE);
     if (createFlags & CREATE_SUSPENDED) ::SuspendThread(m_hThread);
-    // From here on the new thread owns the event and `startup` may go.
-    SetEvent(startup.mayRun);
+    // From here on `startup` may go.
+    SetEvent(go);
     return TRUE;
 }
 

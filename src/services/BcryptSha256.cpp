@@ -1,6 +1,6 @@
 #include "services/BcryptSha256.h"
 
-#include "services/FileHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <limits>
 #include <memory>
@@ -49,12 +49,9 @@ bool BcryptSha256::Finish(Digest* digest) {
 }
 
 bool BcryptSha256::OfFile(const wchar_t* path, Digest* digest) {
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
-        return false;
-    }
+    UniqueHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
     BcryptSha256 sha;
     std::vector<char> block(kFileBlock);
     for (;;) {

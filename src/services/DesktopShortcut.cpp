@@ -1,6 +1,7 @@
 #include "services/DesktopShortcut.h"
 
 #include "handles/ComPtr.h"
+#include "handles/ComScope.h"
 
 #include <windows.h>
 
@@ -51,10 +52,8 @@ bool SaveShellLink(const std::wstring& linkPath, const std::wstring& target,
 }
 
 bool CreateDesktopShortcut(const std::wstring& name) {
-    const HRESULT com = CoInitialize(nullptr);
+    ComScope com(COINIT_APARTMENTTHREADED);
     const std::wstring desktop = DesktopFolder();
-    const bool saved = !desktop.empty() && SaveShellLink(desktop + L"\\" + name + L".lnk",
-                                                         ModulePath(), CurrentDirectory(), name);
-    if (SUCCEEDED(com)) CoUninitialize();
-    return saved;
+    return !desktop.empty() &&
+           SaveShellLink(desktop + L"\\" + name + L".lnk", ModulePath(), CurrentDirectory(), name);
 }

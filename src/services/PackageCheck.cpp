@@ -29,15 +29,14 @@ bool PackageCheck::Start(PackageCheckJob job, HWND window, UINT message) {
     m_message = message;
     const uintptr_t thread =
         _beginthreadex(nullptr, 0, &PackageCheck::ThreadMain, this, 0, nullptr);
-    m_thread = reinterpret_cast<HANDLE>(thread);
-    return m_thread != nullptr;
+    m_thread.reset(reinterpret_cast<HANDLE>(thread));
+    return static_cast<bool>(m_thread);
 }
 
 PackageCheckResult PackageCheck::Finish() {
     if (!m_thread) return m_result;
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
+    WaitForSingleObject(m_thread.get(), INFINITE);
+    m_thread.reset();
     return m_result;
 }
 

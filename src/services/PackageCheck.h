@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "handles/UniqueHandle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ public:
     // lParam 0) to `window` when done. False, starting nothing, when a check
     // is running already or no thread can be made.
     bool Start(PackageCheckJob job, HWND window, UINT message);
-    bool Running() const { return m_thread != nullptr; }
+    bool Running() const { return static_cast<bool>(m_thread); }
     // Waits for the running check (at once when its message has come) and
     // hands back its result; afterwards nothing is running.
     PackageCheckResult Finish();
@@ -54,5 +56,5 @@ private:
     PackageCheckResult m_result;
     HWND m_window = nullptr;
     UINT m_message = 0;
-    HANDLE m_thread = nullptr;
+    UniqueHandle m_thread;
 };

@@ -5,7 +5,7 @@
 #include "res/resource.h"
 #include "services/DownloadName.h"
 #include "services/DownloadRequest.h"
-#include "services/FileHandle.h"
+#include "handles/UniqueHandle.h"
 #include "services/HttpDownloadThread.h"
 #include "services/StderrLine.h"
 #include "services/UpdateRules.h"
@@ -57,9 +57,9 @@ bool ModuleVersion(DWORD* high, DWORD* low) {
 
 // At most `limit` + 1 bytes of the file, so that a larger one is told apart.
 bool ReadLimited(const wchar_t* path, DWORD limit, std::string* bytes) {
-    FileHandle file(
+    UniqueHandle file(
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    if (!file) return false;
     bytes->resize(static_cast<size_t>(limit) + 1);
     DWORD total = 0;
     for (;;) {
@@ -75,9 +75,9 @@ bool ReadLimited(const wchar_t* path, DWORD limit, std::string* bytes) {
 
 // Cuts the file (made when absent) to `length` bytes.
 bool CutTo(const wchar_t* path, LONGLONG length) {
-    FileHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     LARGE_INTEGER at;
     at.QuadPart = length;
     return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
@@ -328,9 +328,8 @@ int UpdateFlow::LaunchUpdater() {
     if (CreateProcessW(updater.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                        CREATE_SUSPENDED | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
                        &process)) {
-        ::ResumeThread(process.hThread);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        UniqueHandle thread(process.hThread), running(process.hProcess);
+        ::ResumeThread(thread.get());
     }
     return 1;
 }

@@ -1,7 +1,7 @@
 #include "shell/BackgroundWnd.h"
 
 #include "afx/AfxGdiPlus.h"
-#include "afx/ScopedGdi.h"
+#include "handles/ScopedGdi.h"
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
 #include "res/resource.h"

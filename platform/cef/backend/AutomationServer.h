@@ -3,8 +3,8 @@
 // connections, one request line at a time each.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
-#include "cef/backend/UniqueSocket.h"
+#include "handles/UniqueHandle.h"
+#include "handles/UniqueSocket.h"
 
 #include <string>
 #include <vector>

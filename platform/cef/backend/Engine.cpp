@@ -11,8 +11,7 @@
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/chromium/ChromiumBackend.h"
 #include "cef/backend/chromium/ChromiumSwitches.h"
-
-#include <winsock2.h>
+#include "handles/WinsockScope.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,12 +160,12 @@ bool Engine::StartBackend(const CefSettings& settings) {
 bool Engine::StartAutomation() {
     // The channel's client reads the records: only then are they kept.
     RecordLog::Keep();
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+    m_sockets = std::make_unique<WinsockScope>();
+    if (!*m_sockets) {
+        m_sockets.reset();
         Say("sockets do not start; no automation channel");
         return false;
     }
-    m_socketsStarted = true;
     m_automation.reset(new AutomationServer());
     return m_automation->Start(m_automationPort);
 }
@@ -251,8 +250,7 @@ void Engine::Shutdown() {
     if (m_backend) m_backend->Shutdown();
     m_backend.reset();
     m_testBackend = false;
-    if (m_socketsStarted) WSACleanup();
-    m_socketsStarted = false;
+    m_sockets.reset();
     m_state = kStopped;
 }
 

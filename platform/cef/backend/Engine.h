@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+class WinsockScope;
+
 namespace cefimpl {
 
 class AutomationServer;
@@ -73,7 +75,8 @@ private:
     // What the application's engine switches ask of the browser.
     std::vector<std::u16string> m_browserSwitches;
     std::atomic<cef_initialize_failure_t> m_failure{CEF_INITIALIZE_OK};
-    bool m_socketsStarted = false;
+    // Winsock, held for the automation channel while it runs.
+    std::unique_ptr<WinsockScope> m_sockets;
     CefRefPtr<CefApp> m_application;
     std::unique_ptr<EngineBackend> m_backend;
     std::unique_ptr<AutomationServer> m_automation;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cef/CefTask.h"
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <atomic>
 #include <deque>

@@ -1,5 +1,9 @@
 #include "cef/backend/FrameSurface.h"
 
+#include "handles/ComPtr.h"
+#include "handles/ComScope.h"
+#include "handles/ScopedGdi.h"
+
 #include <shlwapi.h>
 #include <wincodec.h>
 
@@ -8,39 +12,6 @@
 
 namespace cefimpl {
 namespace {
-// Releases the COM interface it holds.
-template <class Interface>
-class Com {
-public:
-    Com() = default;
-    ~Com() {
-        if (m_pointer) m_pointer->Release();
-    }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    Interface* operator->() const { return m_pointer; }
-    Interface* get() const { return m_pointer; }
-    Interface** out() { return &m_pointer; }
-
-private:
-    Interface* m_pointer = nullptr;
-};
-
-// COM for the calling thread while it lives; a thread that has it already,
-// in whatever mode, keeps it as it is.
-class ComScope {
-public:
-    ComScope() : m_result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(m_result)) CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT m_result;
-};
-
 // Wider or taller than any panel can be; the size a picture claims is not
 // trusted further.
 constexpr UINT kMaxSide = 16384;
@@ -56,17 +27,16 @@ public:
     static std::shared_ptr<Picture> Decode(const std::string& encoded) {
         if (encoded.empty()) return nullptr;
         ComScope com;
-        Com<IWICImagingFactory> factory;
+        ComPtr<IWICImagingFactory> factory;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(factory.out())))) {
+                                    IID_IWICImagingFactory, factory.outVoid()))) {
             return nullptr;
         }
-        Com<IStream> stream;
+        ComPtr<IStream> stream;
         *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
                                           static_cast<UINT>(encoded.size()));
-        Com<IWICBitmapDecoder> decoder;
-        Com<IWICBitmapFrameDecode> frame;
+        ComPtr<IWICBitmapDecoder> decoder;
+        ComPtr<IWICBitmapFrameDecode> frame;
         UINT width = 0, height = 0;
         WICPixelFormatGUID format = {};
         if (!stream.get() ||
@@ -84,7 +54,7 @@ public:
             auto picture = std::make_shared<Picture>(width, height);
             return picture->FillFromBgr(frame.get()) ? picture : nullptr;
         }
-        Com<IWICFormatConverter> converter;
+        ComPtr<IWICFormatConverter> converter;
         if (FAILED(factory->CreateFormatConverter(converter.out())) ||
             FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
                                          WICBitmapDitherTypeNone, nullptr, 0,
@@ -120,11 +90,10 @@ public:
     void SetNumber(uint64_t number) { m_number = number; }
 
     void Paint(HDC dc, int x, int y) const {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(source, m_bitmap);
-        BitBlt(dc, x, y, m_size.cx, m_size.cy, source, 0, 0, SRCCOPY);
-        SelectObject(source, previous);
-        DeleteDC(source);
+        ScopedMemoryDC source(dc);
+        if (!source.get()) return;
+        ScopedSelectObject selected(source.get(), m_bitmap);
+        BitBlt(dc, x, y, m_size.cx, m_size.cy, source.get(), 0, 0, SRCCOPY);
     }
 
 private:

@@ -5,7 +5,7 @@
 // WireProtocol.h) and handed to the listener on the channel thread.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <deque>
 #include <memory>

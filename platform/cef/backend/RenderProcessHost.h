@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cef/backend/PipeChannel.h"
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include "cef/CefBase.h"
 

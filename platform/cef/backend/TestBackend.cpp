@@ -1,7 +1,7 @@
 #include "cef/backend/TestBackend.h"
 
 #include "cef/backend/BrowserHostImpl.h"
-#include "cef/backend/ScopedSelectObject.h"
+#include "handles/ScopedGdi.h"
 
 namespace cefimpl {
 

@@ -3,6 +3,7 @@
 #include "BrowserTest.h"
 #include "cef/CefCommandLine.h"
 #include "cef/CefTask.h"
+#include "handles/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,6 @@ void ExpectSwitchesInOrder(CefRefPtr<CefCommandLine> commandLine) {
 }
 
 // ---- A child process of this executable -----------------------------------
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct ShownWindows {
     DWORD processId;

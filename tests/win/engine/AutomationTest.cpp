@@ -7,7 +7,7 @@
 #include "TestApp.h"
 
 #include "cef/CefProcess.h"
-#include "cef/backend/UniqueSocket.h"
+#include "handles/UniqueSocket.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    cefimpl::UniqueSocket m_socket;
+    UniqueSocket m_socket;
     std::string m_buffer;
 };
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-using cefimpl::UniqueHandle;
-
 // How long output may still come once the child has ended: its render
 // processes may hold the pipes a moment longer.
 constexpr ULONGLONG kDrainGraceMs = 3000;

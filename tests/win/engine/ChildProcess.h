@@ -2,7 +2,7 @@
 // browser process, a bare sub-process), its output captured.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <atomic>
 #include <map>
@@ -34,10 +34,10 @@ public:
 private:
     void Drain(HANDLE pipe, std::string& into);
 
-    cefimpl::UniqueHandle m_process;
-    cefimpl::UniqueHandle m_input;
-    cefimpl::UniqueHandle m_output;
-    cefimpl::UniqueHandle m_errors;
+    UniqueHandle m_process;
+    UniqueHandle m_input;
+    UniqueHandle m_output;
+    UniqueHandle m_errors;
     std::thread m_outputReader;
     std::thread m_errorReader;
     std::atomic<ULONGLONG> m_endedAt{0};  // when the child ended, once it has

@@ -19,7 +19,6 @@
 namespace {
 
 using namespace cefimpl::chromium;
-using cefimpl::UniqueHandle;
 using nlohmann::json;
 
 // A cache folder of the test's own, gone afterwards.

@@ -22,8 +22,6 @@
 
 namespace {
 
-using cefimpl::UniqueHandle;
-
 int CountThreads() {
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 entry = {};

@@ -2,8 +2,8 @@
 
 #include "UnixProcess.h"
 
-#include "cef/backend/UniqueSocket.h"
-#include "cef/backend/WinsockScope.h"
+#include "handles/UniqueSocket.h"
+#include "handles/WinsockScope.h"
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@ constexpr unsigned kStartMs = 15000;
 constexpr int kLifeSeconds = 120;
 
 int FreePort() {
-    cefimpl::UniqueSocket probe(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    UniqueSocket probe(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -28,7 +28,7 @@ int FreePort() {
 }
 
 bool Answers(int port) {
-    cefimpl::UniqueSocket probe(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    UniqueSocket probe(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -41,7 +41,7 @@ std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 }  // namespace
 
 PortalProcess::PortalProcess() {
-    static cefimpl::WinsockScope winsock;
+    static WinsockScope winsock;
     const int port = FreePort();
     if (!port) return;
     // /tmp is Z:\tmp: the Unix portal writes where the test reads.

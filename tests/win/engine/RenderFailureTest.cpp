@@ -6,7 +6,7 @@
 #include "RecordCursor.h"
 
 #include "cef/CefTesting.h"
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST_F(RenderFailureTest, EveryKindOfGarbageEndsOnlyTheRenderProcess) {
         ASSERT_TRUE(records.WaitFor("render-ended", m_id, &ended));
         EXPECT_EQ(ended.fields[1], u"protocol-error");
         // Ended for good, not left running.
-        cefimpl::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, m_pid));
+        UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, m_pid));
         if (process) {
             EXPECT_EQ(WaitForSingleObject(process.get(), 5000), WAIT_OBJECT_0);
         }

@@ -4,7 +4,7 @@
 #include "cef/backend/EngineText.h"
 #include "cef/backend/JSDialogCallbackImpl.h"
 #include "cef/backend/PageEvents.h"
-#include "cef/backend/ScopedSelectObject.h"
+#include "handles/ScopedGdi.h"
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/WireValues.h"

@@ -18,7 +18,7 @@
 // system lets go of it when its client ends.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 #include "cef/backend/chromium/DevToolsPipe.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 // commands sent afterwards, so nobody waits for an answer that cannot come.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 #include "cef/backend/chromium/CdpSession.h"
 #include "cef/backend/chromium/DevToolsPipe.h"
 

@@ -9,7 +9,7 @@
 // blocking read cannot be interrupted under Wine.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <atomic>
 #include <string>

@@ -1,5 +1,7 @@
 #include "cef/backend/chromium/FileDialogThread.h"
 
+#include "handles/ComScope.h"
+
 #include <objbase.h>
 
 #include <mutex>
@@ -25,13 +27,15 @@ bool FileDialogThread::Show(BOOL(WINAPI* show)(OPENFILENAMEW*), HWND owner, OPEN
         std::lock_guard<std::mutex> lock(g_lock);
         g_dialogThreads.insert(GetCurrentThreadId());
     }
-    // The dialog's folder view is a shell view, which wants a COM apartment.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner && IsWindow(owner) ? owner : nullptr;
-    dialog.lpstrFilter = L"*.*\0*.*\0";
-    const bool chosen = show(&dialog) != FALSE;
-    if (SUCCEEDED(com)) CoUninitialize();
+    bool chosen;
+    {
+        // The dialog's folder view is a shell view, which wants a COM apartment.
+        ComScope com(COINIT_APARTMENTTHREADED);
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = owner && IsWindow(owner) ? owner : nullptr;
+        dialog.lpstrFilter = L"*.*\0*.*\0";
+        chosen = show(&dialog) != FALSE;
+    }
     {
         std::lock_guard<std::mutex> lock(g_lock);
         g_dialogThreads.erase(GetCurrentThreadId());

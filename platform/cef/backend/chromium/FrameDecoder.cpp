@@ -2,7 +2,7 @@
 
 #include "cef/backend/chromium/Base64.h"
 
-#include <objbase.h>
+#include "handles/ComScope.h"
 
 #include <chrono>
 
@@ -45,9 +45,8 @@ void FrameDecoder::Stop() {
 DWORD WINAPI FrameDecoder::Main(void* self) {
     // The platform's image decoders are COM objects; the thread keeps COM
     // for its life rather than for every frame.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ComScope com;
     static_cast<FrameDecoder*>(self)->Run();
-    if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "cef/backend/FrameSurface.h"
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 
 #include <condition_variable>
 #include <deque>

@@ -5,7 +5,7 @@
 // nor the windows' thread does, so the other panels go on drawing.
 #pragma once
 
-#include "cef/backend/UniqueHandle.h"
+#include "handles/UniqueHandle.h"
 #include "cef/backend/chromium/JsDialogRequest.h"
 
 #include <functional>

@@ -3,8 +3,6 @@
 
 #include <winsock2.h>
 
-namespace cefimpl {
-
 class UniqueSocket {
 public:
     UniqueSocket() = default;
@@ -33,5 +31,3 @@ public:
 private:
     SOCKET m_socket = INVALID_SOCKET;
 };
-
-}  // namespace cefimpl

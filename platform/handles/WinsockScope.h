@@ -4,8 +4,6 @@
 
 #include <winsock2.h>
 
-namespace cefimpl {
-
 class WinsockScope {
 public:
     WinsockScope() {
@@ -23,5 +21,3 @@ public:
 private:
     bool m_started = false;
 };
-
-}  // namespace cefimpl

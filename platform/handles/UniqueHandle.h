@@ -7,8 +7,6 @@
 #endif
 #include <windows.h>
 
-namespace cefimpl {
-
 class UniqueHandle {
 public:
     UniqueHandle() = default;
@@ -41,5 +39,3 @@ private:
 
     HANDLE m_handle = nullptr;
 };
-
-}  // namespace cefimpl
