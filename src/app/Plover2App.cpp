@@ -10,7 +10,7 @@
 #include "browser/ClientApp.h"
 #include "browser/Plover2View.h"
 #include "cef/CefProcess.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "res/resource.h"
 #include "services/DesktopShortcut.h"
 #include "services/Hotkey.h"

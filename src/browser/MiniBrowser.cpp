@@ -6,7 +6,7 @@
 #include "browser/HostMessages.h"
 #include "browser/PopupPolicy.h"
 #include "cef/CefUrl.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 
 #include <shellapi.h>
 

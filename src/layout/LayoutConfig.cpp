@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "layout/AtoiRule.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "layout/XmlGuard.h"
 
 namespace {

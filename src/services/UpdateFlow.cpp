@@ -1,7 +1,7 @@
 #include "services/UpdateFlow.h"
 
 #include "afx/WideText.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "res/resource.h"
 #include "services/DownloadName.h"
 #include "services/DownloadRequest.h"

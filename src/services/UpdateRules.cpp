@@ -1,6 +1,6 @@
 #include "services/UpdateRules.h"
 
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "services/UrlCodec.h"
 
 namespace UpdateRules {

@@ -4,7 +4,7 @@
 #include "app/ImageManager.h"
 #include "app/Plover2App.h"
 #include "res/resource.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "services/DownloadEvent.h"
 #include "services/UpdateFlow.h"
 #include "services/Hotdialog.h"

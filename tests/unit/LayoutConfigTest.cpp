@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "layout/LayoutConfig.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 
 // Comparisons and printing for the model's records, so expectations can name
 // whole records. Global, where argument-dependent lookup finds them.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "layout/LayoutConfig.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 
 namespace {
 
@@ -88,3 +88,37 @@ TEST(TextCodecRoundTrip, RepairedTextIsStable) {
 }
 
 }  // namespace
+
+// WTF-8 keeps what UTF-8 must replace: an unpaired surrogate, in either
+// direction, so any UTF-16 text comes back as it went; well-formed text is
+// the same as in UTF-8, and bytes that are broken either way still are.
+struct Wtf8Case {
+    const char* what;
+    std::u16string utf16;
+    std::string wtf8;
+};
+
+void PrintTo(const Wtf8Case& c, std::ostream* os) { *os << c.what; }
+
+class Wtf8Test : public testing::TestWithParam<Wtf8Case> {};
+
+TEST_P(Wtf8Test, KeepsUnpairedSurrogatesBothWays) {
+    EXPECT_EQ(Utf16ToWtf8(GetParam().utf16), GetParam().wtf8) << GetParam().what;
+    EXPECT_EQ(Wtf8ToUtf16(GetParam().wtf8), GetParam().utf16) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wtf8Test,
+    testing::Values(Wtf8Case{"chinese and a pair", u"宋\U0001F600", "\xE5\xAE\x8B\xF0\x9F\x98\x80"},
+                    Wtf8Case{"lone high", std::u16string({u'a', 0xD83D}), "a\xED\xA0\xBD"},
+                    Wtf8Case{"lone low", std::u16string({0xDE00, u'b'}),
+                             "\xED\xB8\x80"
+                             "b"},
+                    Wtf8Case{"pair reversed", std::u16string({0xDE00, 0xD83D}),
+                             "\xED\xB8\x80\xED\xA0\xBD"}));
+
+TEST(Wtf8Decode, BrokenBytesAreReplacedAsInUtf8) {
+    for (const std::string bytes : {"a\x80z", "\xC0\xAF", "\xF4\x90\x80\x80", "ab\xE4"}) {
+        EXPECT_EQ(Wtf8ToUtf16(bytes), Utf8ToUtf16(bytes));
+    }
+}

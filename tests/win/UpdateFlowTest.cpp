@@ -6,7 +6,7 @@
 // told, and the updater hand-off.
 #include "services/UpdateFlow.h"
 #include "afx/WideText.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "services/UpdateRules.h"
 #include "services/WriteAt.h"
 

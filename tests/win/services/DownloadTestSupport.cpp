@@ -3,7 +3,7 @@
 #include "UnixProcess.h"
 
 #include "afx/WideText.h"
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 #include "services/HttpDownloadThread.h"
 
 #include <cstring>

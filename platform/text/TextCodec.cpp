@@ -1,4 +1,4 @@
-#include "layout/TextCodec.h"
+#include "text/TextCodec.h"
 
 #include <cstdint>
 
@@ -15,13 +15,14 @@ struct LeadByte {
     unsigned char firstHigh;
 };
 
-bool DescribeLead(unsigned char byte, LeadByte* lead) {
+// WTF-8 also takes the three-byte forms of surrogates (ED A0..BF).
+bool DescribeLead(unsigned char byte, bool wtf8, LeadByte* lead) {
     if (byte >= 0xC2 && byte <= 0xDF) {
         *lead = {1, 0x80, 0xBF};
     } else if (byte == 0xE0) {
         *lead = {2, 0xA0, 0xBF};
     } else if (byte == 0xED) {
-        *lead = {2, 0x80, 0x9F};
+        *lead = {2, 0x80, static_cast<unsigned char>(wtf8 ? 0xBF : 0x9F)};
     } else if (byte >= 0xE1 && byte <= 0xEF) {
         *lead = {2, 0x80, 0xBF};
     } else if (byte == 0xF0) {
@@ -49,10 +50,10 @@ void AppendCodePoint(uint32_t cp, std::u16string* out) {
 // Decodes the multi-byte sequence starting at `pos`; returns the index of the
 // first byte not consumed. On an ill-formed sequence the bytes that were still
 // a valid prefix are consumed and the offending byte is left for the next round.
-size_t DecodeSequence(const std::string& in, size_t pos, std::u16string* out) {
+size_t DecodeSequence(const std::string& in, size_t pos, bool wtf8, std::u16string* out) {
     const unsigned char lead = static_cast<unsigned char>(in[pos]);
     LeadByte shape;
-    if (!DescribeLead(lead, &shape)) {
+    if (!DescribeLead(lead, wtf8, &shape)) {
         out->push_back(kReplacement);
         return pos + 1;
     }
@@ -99,9 +100,7 @@ void AppendUtf8(uint32_t cp, std::string* out) {
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-}  // namespace
-
-std::u16string Utf8ToUtf16(const std::string& utf8) {
+std::u16string Decode(const std::string& utf8, bool wtf8) {
     std::u16string out;
     out.reserve(utf8.size());
     size_t pos = 0;
@@ -111,13 +110,13 @@ std::u16string Utf8ToUtf16(const std::string& utf8) {
             out.push_back(byte);
             ++pos;
         } else {
-            pos = DecodeSequence(utf8, pos, &out);
+            pos = DecodeSequence(utf8, pos, wtf8, &out);
         }
     }
     return out;
 }
 
-std::string Utf16ToUtf8(const std::u16string& utf16) {
+std::string Encode(const std::u16string& utf16, bool wtf8) {
     std::string out;
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
@@ -127,10 +126,20 @@ std::string Utf16ToUtf8(const std::u16string& utf16) {
             AppendUtf8(cp, &out);
             ++i;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendUtf8(kReplacement, &out);
+            AppendUtf8(wtf8 ? unit : kReplacement, &out);
         } else {
             AppendUtf8(unit, &out);
         }
     }
     return out;
 }
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(const std::string& utf8) { return Decode(utf8, false); }
+
+std::string Utf16ToUtf8(const std::u16string& utf16) { return Encode(utf16, false); }
+
+std::u16string Wtf8ToUtf16(const std::string& wtf8) { return Decode(wtf8, true); }
+
+std::string Utf16ToWtf8(const std::u16string& utf16) { return Encode(utf16, true); }
