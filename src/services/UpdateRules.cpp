@@ -1,7 +1,8 @@
 #include "services/UpdateRules.h"
 
-#include "text/TextCodec.h"
 #include "services/UrlCodec.h"
+#include "text/PercentCodec.h"
+#include "text/TextCodec.h"
 
 namespace UpdateRules {
 

@@ -1,5 +1,7 @@
 #include "services/UrlCodec.h"
 
+#include "text/PercentCodec.h"
+
 namespace {
 bool IsKept(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -11,15 +13,7 @@ bool IsSpace(unsigned char c) {
 }
 }  // namespace
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string UrlEncode(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
     for (const char ch : text) {
@@ -29,9 +23,7 @@ std::string UrlEncode(const std::string& text) {
         } else if (IsSpace(c)) {
             encoded += '+';
         } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0F];
+            encoded += PercentEscape(c);
         }
     }
     return encoded;
@@ -42,9 +34,8 @@ std::string UrlDecode(const std::string& text) {
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-            HexDigitValue(text[i + 2]) >= 0) {
-            c = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+        if (const int escaped = PercentEscapedAt(text, i); escaped >= 0) {
+            c = static_cast<char>(escaped);
             i += 2;
         } else if (c == '+') {
             c = ' ';

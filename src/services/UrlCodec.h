@@ -12,6 +12,3 @@ std::string UrlEncode(const std::string& text);
 // a blank; a "%" without two hex digits after it is copied as it is. A zero
 // byte, decoded or not, ends the result.
 std::string UrlDecode(const std::string& text);
-
-// The value of one hexadecimal digit, either case; -1 for any other character.
-int HexDigitValue(char c);

@@ -2,6 +2,7 @@
 
 #include "cef/CefTesting.h"
 #include "cef/backend/Utf8Codec.h"
+#include "text/PercentCodec.h"
 
 #include <cstdlib>
 #include <functional>
@@ -13,13 +14,6 @@ namespace {
 
 using cef_testing::DownloadProgress;
 using cef_testing::ScriptArg;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool ParseLong(const std::string& text, long long& value) {
     if (text.empty() || text.size() > 20) return false;
@@ -314,20 +308,13 @@ const std::map<std::string, Handler>& Commands() {
 }  // namespace
 
 std::string AutomationProtocol::EncodeText(const std::u16string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out = "=";
     for (unsigned char byte : ToWtf8(text)) {
         bool plain =
             (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
             (byte >= '0' && byte <= '9') ||
             std::string("-._~:/?#@!$&'()*+,;=").find(static_cast<char>(byte)) != std::string::npos;
-        if (plain && byte != 0) {
-            out += static_cast<char>(byte);
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        }
+        out += plain && byte != 0 ? std::string(1, static_cast<char>(byte)) : PercentEscape(byte);
     }
     return out;
 }
@@ -340,10 +327,9 @@ bool AutomationProtocol::DecodeText(const std::string& token, std::u16string& te
             bytes += token[i];
             continue;
         }
-        int high = i + 2 < token.size() ? HexValue(token[i + 1]) : -1;
-        int low = high >= 0 ? HexValue(token[i + 2]) : -1;
-        if (low < 0) return false;
-        bytes += static_cast<char>(high * 16 + low);
+        const int escaped = PercentEscapedAt(token, i);
+        if (escaped < 0) return false;
+        bytes += static_cast<char>(escaped);
         i += 2;
     }
     text = FromUtf8(bytes);

@@ -5,6 +5,7 @@
 #include "cef/CefUrl.h"
 
 #include "cef/backend/Utf8Codec.h"
+#include "text/PercentCodec.h"
 
 #include <vector>
 
@@ -67,7 +68,6 @@ size_t SchemeLength(const Text& text) {
 // Percent-escapes blanks, controls, characters that cannot stand in a URL
 // and everything outside ASCII (as UTF-8).
 Text Escape(const Text& part) {
-    static const char16_t kHex[] = u"0123456789ABCDEF";
     Text out;
     for (size_t i = 0; i < part.size(); ++i) {
         char16_t c = part[i];
@@ -78,9 +78,7 @@ Text Escape(const Text& part) {
         Text unit(1, c);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < part.size()) unit += part[++i];
         for (unsigned char byte : cefimpl::ToUtf8(unit)) {
-            out += u'%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            for (char escaped : PercentEscape(byte)) out += static_cast<char16_t>(escaped);
         }
     }
     return out;
