@@ -319,8 +319,10 @@ class UpdateFlow(ClientTestCase):
             f.write('<config><game major="%d" minor="%d">%s</game></config>'
                     % (MAJOR, MINOR, item()))
         shutil.copy(PACKAGE, os.path.join(www, "update", "AshgroveSetup.exe"))
-        # About five seconds for the package.
-        rate = os.path.getsize(PACKAGE) // 5
+        # About twenty seconds for the package: the cut below falls in the
+        # middle of it even when the client, started on a loaded machine,
+        # has asked for the package long before the test sees the manifest.
+        rate = os.path.getsize(PACKAGE) // 20
         nginx = Nginx(www, rate)
         self.addCleanup(nginx.stop)
         client = self.client()
