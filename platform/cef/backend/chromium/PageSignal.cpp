@@ -1,6 +1,7 @@
 #include "cef/backend/chromium/PageSignal.h"
 
 #include "cef/backend/Utf8Codec.h"
+#include "cef/backend/chromium/PageCursor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,19 @@ std::optional<PageSignal> ParsePageSignal(const std::string& payload) {
         return signal;
     }
     if (kind == u"call") return ReadCall(message);
+    if (kind == u"cursor") {
+        signal.kind = PageSignal::kCursor;
+        std::u16string cursor;
+        if (!ReadText(message, "cursor", cursor)) return std::nullopt;
+        signal.cursor = ToUtf8(cursor);
+        return signal;
+    }
+    if (kind == u"select") {
+        signal.kind = PageSignal::kSelect;
+        signal.select = SelectRequest::Parse(message);
+        if (!signal.select) return std::nullopt;
+        return signal;
+    }
     return std::nullopt;
 }
 
@@ -162,8 +176,8 @@ std::string PageScript() {
           title: real ? element.getAttribute("title") || "" : ""});
   };
   document.addEventListener("focusin", focus, true);
-  document.addEventListener("focusout", () => setTimeout(focus, 0), true);
-})();
+  document.addEventListener("focusout", () => setTimeout(focus, 0), true);)" +
+           PageCursor::WatchScript() + SelectRequest::WatchScript() + R"(})();
 )";
 }
 
