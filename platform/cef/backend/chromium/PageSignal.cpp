@@ -2,6 +2,7 @@
 
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/chromium/PageCursor.h"
+#include "cef/backend/chromium/PopupOpenings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -140,9 +141,7 @@ std::optional<PageSignal> ParsePageSignal(const std::string& payload) {
 }
 
 std::string PageScript() {
-    // Runs in every frame before the document's own scripts. The listener
-    // for links sits on the window and bubbles, so that it hears a click
-    // after the page's own handlers and leaves alone what they cancelled.
+    // Runs in every frame before the document's own scripts.
     return std::string(
                "(() => {\n"
                "  const signal = window.") +
@@ -158,17 +157,6 @@ std::string PageScript() {
           name: name === undefined ? "" : String(name)});
     return null;
   };
-  window.addEventListener("click", (event) => {
-    if (event.defaultPrevented || event.button !== 0) return;
-    const link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
-    if (!link) return;
-    const base = document.querySelector("base[target]");
-    const target = link.target || (base ? base.target : "");
-    if (!target || /^_(self|top|parent)$/i.test(target)) return;
-    try { if (window.top.frames[target]) return; } catch (e) {}
-    event.preventDefault();
-    post({t: "popup", url: link.href, name: target});
-  });
   const focus = () => {
     const element = document.activeElement;
     const real = !!element && element !== document.body && element !== document.documentElement;
@@ -177,7 +165,8 @@ std::string PageScript() {
   };
   document.addEventListener("focusin", focus, true);
   document.addEventListener("focusout", () => setTimeout(focus, 0), true);)" +
-           PageCursor::WatchScript() + SelectRequest::WatchScript() + R"(})();
+           PopupOpenings::WatchScript() + PageCursor::WatchScript() + SelectRequest::WatchScript() +
+           R"(})();
 )";
 }
 
