@@ -239,6 +239,32 @@ class RealPortal(RealPagesCase):
         wait_for(lambda: still(board) != played, timeout=10, what="the new game on the screen")
         self.shot("real-arcade-new-game")
 
+    def test_every_way_of_opening_a_window_reaches_the_popup_policy(self):
+        page = self.open_probe("popups")
+        view = self.login_view()
+        external = PORTAL + "/external?via="
+        cases = (
+            ("a middle click on a link", "#middle", ["click", 2], external + "middle"),
+            ("a Ctrl+click on a link", "#ctrl", ["keydown", "ctrl", "click", 1, "keyup", "ctrl"],
+             external + "ctrl"),
+            ("an image-map area with a target", "#map-image", ["click", 1], external + "area"),
+            ("a form sent by GET", "#get-send", ["click", 1], external + "form-get"),
+            ("a form sent by POST", "#post-send", ["click", 1], external + "form-post"),
+            ("a form's submit() from a script", "#scripted", ["click", 1],
+             external + "form-submit"),
+        )
+        for name, selector, actions, url in cases:
+            with self.subTest(name):
+                x, y = self.reader.element_centre(page, selector)
+                xdotool("mousemove", view["client_x"] + int(x), view["client_y"] + int(y))
+                time.sleep(0.2)
+                xdotool(*actions)
+                wait_for(lambda: url in self.client.external_urls(), timeout=10,
+                         what=lambda: "%s at the external browser; it had %s; %s" % (
+                             url, self.client.external_urls(), harness.what_shows(self.client)))
+        # Each went through the policy only: the page stayed where it was.
+        self.assertEqual(self.reader.evaluate(page, "location.href"), PORTAL + "/probe/popups")
+
 
 class FunctionsAtLoad(RealPagesCase):
     """The login panel starts on a page that looks for OpenGameWindow while

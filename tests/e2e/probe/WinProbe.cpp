@@ -27,6 +27,13 @@
 //   WinProbe.exe link <file name>
 //                               reads the shell link of that name on the desktop:
 //                               target, working directory, description, show command
+//   WinProbe.exe cursors <seconds> <x> <y>
+//                               a row of five windows with the system's arrow, hand,
+//                               I-beam, cross and "no" cursors, for that long
+//   WinProbe.exe ime <hwnd> <compose|commit|cancel> [text]
+//                               drives the window's input method from inside its
+//                               thread (ImeProbe.dll): composes the text, commits or
+//                               cancels what is composed; waits until done
 #include <windows.h>
 #include <objidl.h>
 #include <shellapi.h>
@@ -171,6 +178,72 @@ int Hold(int seconds, int x, int y) {
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     return 0;
 }
+// A row of 40 x 40 windows from (x, y), each showing one system cursor (the
+// arrow, the hand, the I-beam, the cross, the "no" sign: still ones, unlike
+// the hourglass) while the pointer is over it, for `seconds`: what those
+// cursors look like on this display.
+int ShowCursors(int seconds, int x, int y) {
+    const LPCWSTR cursors[] = {IDC_ARROW, IDC_HAND, IDC_IBEAM, IDC_CROSS, IDC_NO};
+    HWND first = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = HolderProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        windowClass.hCursor = LoadCursorW(nullptr, cursors[i]);
+        const std::wstring name = L"ProbeCursor" + std::to_wstring(i);
+        windowClass.lpszClassName = name.c_str();
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(WS_EX_TOPMOST, name.c_str(), L"probe cursor",
+                                      WS_POPUP | WS_VISIBLE, x + 40 * i, y, 40, 40, nullptr,
+                                      nullptr, windowClass.hInstance, nullptr);
+        if (!window) return 1;
+        if (!first) first = window;
+    }
+    SetTimer(first, 1, static_cast<UINT>(seconds) * 1000, nullptr);
+    std::printf("%llu\n", (unsigned long long)(UINT_PTR)first);
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+}
+
+// Hooks ImeProbe.dll into the window's thread, posts it what to do and
+// waits until it is done.
+int DriveIme(HWND window, const std::wstring& action, const std::wstring& text) {
+    const WPARAM code = action == L"compose"  ? 1
+                        : action == L"commit" ? 2
+                        : action == L"cancel" ? 3
+                                              : 0;
+    if (!code) return 2;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll = path;
+    dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"ImeProbe.dll";
+    HMODULE module = LoadLibraryW(dll.c_str());
+    FARPROC exported = module ? GetProcAddress(module, "ImeProbeHook") : nullptr;
+    HOOKPROC hook = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(exported));
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    HHOOK installed =
+        hook && thread ? SetWindowsHookExW(WH_GETMESSAGE, hook, module, thread) : nullptr;
+    if (!installed) return 1;
+    // A name of its own each time, so an atom left by an earlier run never
+    // reads as done.
+    const std::wstring name = text + L"\x1f" + std::to_wstring(GetTickCount64());
+    const ATOM atom = GlobalAddAtomW(name.c_str());
+    bool done = false;
+    if (atom && PostMessageW(window, RegisterWindowMessageW(L"AshgroveImeProbe"), code, atom)) {
+        for (int i = 0; i < 200 && !done; ++i) {
+            Sleep(50);
+            done = GlobalFindAtomW(name.c_str()) == 0;
+        }
+    }
+    UnhookWindowsHookEx(installed);
+    std::printf("{\"done\": %s}\n", done ? "true" : "false");
+    std::fflush(stdout);
+    return done ? 0 : 1;
+}
+
 // One JSON line for the desktop's link `name`; {"found": false} when it
 // cannot be read.
 int PrintDesktopLink(const wchar_t* name) {
@@ -273,6 +346,15 @@ int main() {
         }
         std::printf("%d\n", references);
         return 0;
+    }
+    if (argc == 5 && std::wstring(argv[1]) == L"cursors") {
+        return ShowCursors(std::wcstol(argv[2], nullptr, 10), std::wcstol(argv[3], nullptr, 10),
+                           std::wcstol(argv[4], nullptr, 10));
+    }
+    if ((argc == 4 || argc == 5) && std::wstring(argv[1]) == L"ime") {
+        HWND window =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(argv[2], nullptr, 0)));
+        return DriveIme(window, argv[3], argc == 5 ? argv[4] : L"");
     }
     if (argc == 3 && std::wstring(argv[1]) == L"link") return PrintDesktopLink(argv[2]);
     // The clipboard's text, as the client's pastes and copies meet it.

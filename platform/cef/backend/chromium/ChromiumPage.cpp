@@ -118,6 +118,12 @@ void ChromiumPage::Close() {
     if (m_screencast) m_screencast->Stop();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
     if (m_dialog) m_dialog->Dismiss();
+    std::shared_ptr<SelectPopup> list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        list.swap(m_selectList);
+    }
+    if (list) list->Dismiss();
     if (!sessionId.empty()) m_connection.Session().ForgetSession(sessionId);
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
@@ -616,6 +622,12 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
             PageEvents::ToRenderFrame(*m_browser, frameIndex, message, false);
             break;
         }
+        case PageSignal::kCursor:
+            CursorChanged(PageCursor::SystemCursorFor(signal->cursor));
+            break;
+        case PageSignal::kSelect:
+            OpenSelectList(FrameIdAt(frameIndex), *signal->select);
+            break;
     }
 }
 
@@ -699,6 +711,27 @@ void ChromiumPage::FileChooserOpened(const Json& params) {
         });
 }
 
+void ChromiumPage::OpenSelectList(const std::string& frameId, const SelectRequest& request) {
+    REQUIRE_UI_THREAD();
+    HWND window = m_browser->Window();
+    if (!window) return;
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    auto list = std::make_shared<SelectPopup>(window, request, [weak, frameId, request](int index) {
+        const std::string script = request.ChooseScript(index);
+        if (auto self = weak.lock())
+            self->OnUi(
+                [frameId, script](ChromiumPage& page) { page.EvaluateInFrame(frameId, script); });
+    });
+    // One list at a time, as in a browser: a new one replaces the old.
+    std::shared_ptr<SelectPopup> old;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        old.swap(m_selectList);
+        m_selectList = list;
+    }
+    if (old) old->Dismiss();
+}
+
 void ChromiumPage::DialogClosed() {
     REQUIRE_UI_THREAD();
     // Closed by the page's own going (a navigation, a crash): nobody waits.
@@ -756,6 +789,7 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     const ModifierKeys keys = CurrentModifiers();
     result = 0;
     if (RetryClicked(message, lParam)) return true;
+    if (SelectListTakes(message, wParam, keys)) return true;
     switch (message) {
         case WM_MOUSEWHEEL:
         case WM_MOUSEHWHEEL: {
@@ -778,14 +812,26 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (auto event = MapKeyMessage(message, wParam, lParam, keys, m_chars)) SendKey(*event);
             // System keys go on to the window's default handling (Alt+F4).
             return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP && message != WM_SYSCHAR;
+        case WM_IME_STARTCOMPOSITION:
+            // The page shows the composition at its caret: no window of the
+            // system's shows it again.
+            return true;
         case WM_IME_COMPOSITION:
-            if (!(lParam & GCS_RESULTSTR)) return false;
             // Taken here, so no WM_IME_CHAR types the same text again.
-            return TakeImeResult(window);
+            return TakeImeComposition(window, lParam);
+        case WM_IME_ENDCOMPOSITION:
+            if (auto cancelled = m_ime.Ended()) Send("Input.imeSetComposition", *cancelled);
+            return true;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             EmulateFocus(message == WM_SETFOCUS);
             return false;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != window)
+                return false;
+            ApplyCursor();
+            result = TRUE;
+            return true;
         default:
             break;
     }
@@ -799,6 +845,36 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     SendMouse(*event);
     return true;
+}
+
+bool ChromiumPage::SelectListTakes(UINT message, WPARAM wParam, const ModifierKeys& keys) {
+    std::shared_ptr<SelectPopup> list;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        list = m_selectList;
+    }
+    switch (message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            m_listKey = list && list->TakeKey(wParam, keys.alt) ? wParam : 0;
+            return m_listKey != 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (!m_listKey || m_listKey != wParam) return false;
+            m_listKey = 0;
+            return true;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            // The character of a key the list took (Enter's, Escape's).
+            return m_listKey != 0;
+        case WM_KILLFOCUS:
+            if (list) list->Dismiss();
+            return false;
+        default:
+            if (!IsButtonDown(message) || !list || !list->Open()) return false;
+            list->Dismiss();
+            return true;
+    }
 }
 
 bool ChromiumPage::ClipboardKey(WPARAM key) {
@@ -829,6 +905,29 @@ bool ChromiumPage::ClipboardKey(WPARAM key) {
     return false;
 }
 
+void ChromiumPage::CursorChanged(int cursor) {
+    REQUIRE_UI_THREAD();
+    if (m_cursor.exchange(cursor) == cursor) return;
+    // The page tells its cursor a moment after the move that changed it; a
+    // pointer that has stopped since gets it now, not on its next move. The
+    // window's thread sets it, unwaited for.
+    // (Over the window's rectangle: WindowFromPoint would name the login
+    // screen's picture buttons, a layered window over the whole stack.)
+    HWND window = m_browser->Window();
+    POINT pointer;
+    RECT place;
+    if (!window || !GetCursorPos(&pointer) || !GetWindowRect(window, &place) ||
+        !PtInRect(&place, pointer))
+        return;
+    SendNotifyMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void ChromiumPage::ApplyCursor() const {
+    const int cursor = m_cursor.load();
+    SetCursor(cursor ? LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)) : nullptr);
+}
+
 void ChromiumPage::SendMouse(const MouseEventParams& event) {
     Send("Input.dispatchMouseEvent", ToParams(event));
 }
@@ -837,15 +936,37 @@ void ChromiumPage::SendKey(const KeyEventParams& event) {
     Send("Input.dispatchKeyEvent", ToParams(event));
 }
 
-bool ChromiumPage::TakeImeResult(HWND window) {
+namespace {
+
+std::u16string CompositionString(HIMC context, DWORD which) {
+    LONG bytes = ImmGetCompositionStringW(context, which, nullptr, 0);
+    std::u16string text(bytes > 0 ? bytes / sizeof(char16_t) : 0, u'\0');
+    if (bytes > 0) ImmGetCompositionStringW(context, which, &text[0], bytes);
+    return text;
+}
+
+}  // namespace
+
+bool ChromiumPage::TakeImeComposition(HWND window, LPARAM changed) {
     REQUIRE_UI_THREAD();
+    if (!(changed & (GCS_RESULTSTR | GCS_COMPSTR))) return false;
     HIMC context = ImmGetContext(window);
     if (!context) return false;
-    LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
-    std::u16string text(bytes > 0 ? bytes / sizeof(char16_t) : 0, u'\0');
-    if (bytes > 0) ImmGetCompositionStringW(context, GCS_RESULTSTR, &text[0], bytes);
+    // Committed text first: it replaces what was being composed, and a new
+    // composition may start after it in the same message.
+    if (changed & GCS_RESULTSTR) {
+        const std::u16string text = CompositionString(context, GCS_RESULTSTR);
+        if (!text.empty()) Send("Input.insertText", InsertTextParams(text));
+        m_ime.Committed();
+    }
+    if (changed & GCS_COMPSTR) {
+        const std::u16string text = CompositionString(context, GCS_COMPSTR);
+        const long caret = (changed & GCS_CURSORPOS)
+                               ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
+                               : -1;
+        if (auto composed = m_ime.Composed(text, caret)) Send("Input.imeSetComposition", *composed);
+    }
     ImmReleaseContext(window, context);
-    if (!text.empty()) Send("Input.insertText", InsertTextParams(text));
     return true;
 }
 

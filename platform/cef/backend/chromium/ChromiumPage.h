@@ -13,12 +13,16 @@
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
+#include "cef/backend/chromium/ImeComposition.h"
 #include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
+#include "cef/backend/chromium/PageCursor.h"
 #include "cef/backend/chromium/PageSignal.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
+#include "cef/backend/chromium/SelectPopup.h"
 #include "cef/backend/chromium/ScreencastControl.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +101,8 @@ private:
     void DialogOpening(const Json& params);
     void DialogClosed();
     void FileChooserOpened(const Json& params);
+    // A drop-down list of the frame's document, shown for the player.
+    void OpenSelectList(const std::string& frameId, const SelectRequest& request);
     void Crashed();
     void ScreencastFrame(const Json& params);  // reader thread
 
@@ -129,7 +135,16 @@ private:
     // Ctrl with `key`: a paste from the Windows clipboard (true: taken), or
     // a copy or cut whose selection also goes there.
     bool ClipboardKey(WPARAM key);
-    bool TakeImeResult(HWND window);
+    // The window's thread: input the open drop-down list takes (its keys,
+    // and a click beside it, which only closes it).
+    bool SelectListTakes(UINT message, WPARAM wParam, const ModifierKeys& keys);
+    // The window's thread: what the input method composed or committed.
+    bool TakeImeComposition(HWND window, LPARAM changed);
+    // UI thread: the page told another cursor; the window shows it at once
+    // when the pointer is over it.
+    void CursorChanged(int cursor);
+    // The window's thread: the window shows the page's cursor.
+    void ApplyCursor() const;
     void EmulateFocus(bool focused);
 
     DevToolsConnection& m_connection;
@@ -148,6 +163,7 @@ private:
     std::vector<CdpSession::HandlerId> m_handlers;
     std::wstring m_notice;
     bool m_retryable = false;
+    std::shared_ptr<SelectPopup> m_selectList;  // the page's open drop-down list, if any
 
     // UI thread only.
     std::string m_mainFrameId;
@@ -171,6 +187,9 @@ private:
     MouseClicks m_clicks;
     RecoveryAllowance m_recovery;  // of crashes of this page's renderer
     CharMemory m_chars;
+    ImeComposition m_ime;  // the window's thread only
+    WPARAM m_listKey = 0;  // the key the drop-down list took, until let go
+    std::atomic<int> m_cursor{PageCursor::SystemCursorFor("default")};  // under the pointer
     std::unique_ptr<JsDialogWindow> m_dialog;  // the page's question being asked, if any
 };
 

@@ -1,6 +1,8 @@
 #include "cef/backend/chromium/PageSignal.h"
 
 #include "cef/backend/Utf8Codec.h"
+#include "cef/backend/chromium/PageCursor.h"
+#include "cef/backend/chromium/PopupOpenings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -122,13 +124,24 @@ std::optional<PageSignal> ParsePageSignal(const std::string& payload) {
         return signal;
     }
     if (kind == u"call") return ReadCall(message);
+    if (kind == u"cursor") {
+        signal.kind = PageSignal::kCursor;
+        std::u16string cursor;
+        if (!ReadText(message, "cursor", cursor)) return std::nullopt;
+        signal.cursor = ToUtf8(cursor);
+        return signal;
+    }
+    if (kind == u"select") {
+        signal.kind = PageSignal::kSelect;
+        signal.select = SelectRequest::Parse(message);
+        if (!signal.select) return std::nullopt;
+        return signal;
+    }
     return std::nullopt;
 }
 
 std::string PageScript() {
-    // Runs in every frame before the document's own scripts. The listener
-    // for links sits on the window and bubbles, so that it hears a click
-    // after the page's own handlers and leaves alone what they cancelled.
+    // Runs in every frame before the document's own scripts.
     return std::string(
                "(() => {\n"
                "  const signal = window.") +
@@ -144,17 +157,6 @@ std::string PageScript() {
           name: name === undefined ? "" : String(name)});
     return null;
   };
-  window.addEventListener("click", (event) => {
-    if (event.defaultPrevented || event.button !== 0) return;
-    const link = event.target && event.target.closest ? event.target.closest("a[href]") : null;
-    if (!link) return;
-    const base = document.querySelector("base[target]");
-    const target = link.target || (base ? base.target : "");
-    if (!target || /^_(self|top|parent)$/i.test(target)) return;
-    try { if (window.top.frames[target]) return; } catch (e) {}
-    event.preventDefault();
-    post({t: "popup", url: link.href, name: target});
-  });
   const focus = () => {
     const element = document.activeElement;
     const real = !!element && element !== document.body && element !== document.documentElement;
@@ -162,8 +164,9 @@ std::string PageScript() {
           title: real ? element.getAttribute("title") || "" : ""});
   };
   document.addEventListener("focusin", focus, true);
-  document.addEventListener("focusout", () => setTimeout(focus, 0), true);
-})();
+  document.addEventListener("focusout", () => setTimeout(focus, 0), true);)" +
+           PopupOpenings::WatchScript() + PageCursor::WatchScript() + SelectRequest::WatchScript() +
+           R"(})();
 )";
 }
 

@@ -1,11 +1,13 @@
 // What a page tells the backend through the one binding every frame of a
-// page has: a popup it asked for, where the keyboard focus went, and a call
-// of a function the client made callable. The page side is the script the
-// backend puts into every new document (PageScript); each signal is one JSON
-// text.
+// page has: a popup it asked for, where the keyboard focus went, a call of a
+// function the client made callable, the cursor the pointer is over, and a
+// drop-down list to show.
+// The page side is the script the backend puts into every new document
+// (PageScript); each signal is one JSON text.
 #pragma once
 
 #include "cef/CefTesting.h"
+#include "cef/backend/chromium/SelectRequest.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +23,7 @@ extern const char kSignalBinding[];
 using SignalValue = cef_testing::ScriptArg;
 
 struct PageSignal {
-    enum Kind { kPopup, kFocus, kCall } kind = kPopup;
+    enum Kind { kPopup, kFocus, kCall, kCursor, kSelect } kind = kPopup;
     // kPopup: the address (resolved against the page) and the frame name.
     std::u16string url;
     std::u16string frameName;
@@ -33,6 +35,10 @@ struct PageSignal {
     // kCall: the function and its arguments.
     std::u16string function;
     std::vector<SignalValue> args;
+    // kCursor: the CSS cursor the pointer is over now.
+    std::string cursor;
+    // kSelect: the drop-down list to show.
+    std::optional<SelectRequest> select;
 };
 
 // Nothing for a payload that is not one of the signals above: a page may
