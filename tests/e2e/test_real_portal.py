@@ -13,6 +13,7 @@ import unittest
 import harness
 from harness import screenshot, wait_for, xdotool
 from test_game_window import choose_from_menu, confirm
+from test_login_input import focus_of
 from test_real_pages import RealPagesCase
 
 PORTAL = "http://127.0.0.1"
@@ -77,7 +78,11 @@ class RealPortal(RealPagesCase):
                 self.assertEqual(self.client.send(owner["hwnd"], 0), 0)
                 if number == 3:
                     self.shot("real-prompt")
-                time.sleep(0.3)
+                # Keys go where the keyboard is: the dialog's, once it has
+                # taken the activation from the panel.
+                wait_for(lambda: focus_of(self.client, dialog)["active"] == dialog["hwnd"],
+                         what=lambda: "the dialog active, its thread has %s"
+                         % focus_of(self.client, dialog))
                 for key in keys:
                     if key.startswith("type:"):
                         xdotool("type", key[len("type:"):])
