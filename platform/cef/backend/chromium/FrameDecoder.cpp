@@ -15,9 +15,7 @@ FrameDecoder::FrameDecoder(FrameSurface& surface, HWND window, std::function<voi
 FrameDecoder::~FrameDecoder() { Stop(); }
 
 bool FrameDecoder::Start() {
-    if (m_thread) return true;
-    m_thread.reset(CreateThread(nullptr, 0, &FrameDecoder::Main, this, 0, &m_threadId));
-    return static_cast<bool>(m_thread);
+    return m_thread.Started() || m_thread.Start(&FrameDecoder::Main, this);
 }
 
 void FrameDecoder::Push(std::string base64, std::function<void()> done) {
@@ -37,9 +35,7 @@ void FrameDecoder::Stop() {
     }
     m_wake.notify_one();
     // From its own thread it ends when the current tick returns.
-    if (!m_thread || OnDecoderThread()) return;
-    WaitForSingleObject(m_thread.get(), INFINITE);
-    m_thread.reset();
+    m_thread.Join();
 }
 
 DWORD WINAPI FrameDecoder::Main(void* self) {

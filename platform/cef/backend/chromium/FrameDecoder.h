@@ -8,7 +8,7 @@
 #pragma once
 
 #include "cef/backend/FrameSurface.h"
-#include "handles/UniqueHandle.h"
+#include "handles/OwnedThread.h"
 
 #include <condition_variable>
 #include <deque>
@@ -34,7 +34,7 @@ public:
     void Push(std::string base64, std::function<void()> done);
     // Any thread but the decoder's: ends the thread, dropping what waits.
     void Stop();
-    bool OnDecoderThread() const { return GetCurrentThreadId() == m_threadId; }
+    bool OnDecoderThread() const { return m_thread.IsCurrent(); }
 
 private:
     struct Job {
@@ -54,8 +54,7 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
-    UniqueHandle m_thread;
-    DWORD m_threadId = 0;
+    OwnedThread m_thread;
 };
 
 }  // namespace cefimpl::chromium

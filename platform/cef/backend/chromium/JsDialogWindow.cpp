@@ -105,18 +105,17 @@ std::wstring Wide(const std::string& utf8) {
 
 JsDialogWindow::JsDialogWindow(HWND owner, JsDialogRequest request, Answer answer)
     : m_owner(owner), m_request(std::move(request)), m_answer(std::move(answer)) {
-    m_thread =
-        UniqueHandle(CreateThread(nullptr, 0, &JsDialogWindow::ThreadMain, this, 0, &m_threadId));
+    m_thread.Start(&JsDialogWindow::ThreadMain, this);
     // Without a thread nobody can answer; the page must not wait for ever.
-    if (!m_thread && m_answer) m_answer(m_request.kind == JsDialogRequest::kAlert, std::nullopt);
+    if (!m_thread.Started() && m_answer)
+        m_answer(m_request.kind == JsDialogRequest::kAlert, std::nullopt);
 }
 
 JsDialogWindow::~JsDialogWindow() {
     Dismiss();
     // The answer may drop the last hold on the page that owns this object,
     // on the dialog's own thread, which has answered and ends by itself.
-    if (m_thread && GetCurrentThreadId() != m_threadId)
-        WaitForSingleObject(m_thread.get(), INFINITE);
+    m_thread.Join();
 }
 
 void JsDialogWindow::Dismiss() {

@@ -5,7 +5,7 @@
 // nor the windows' thread does, so the other panels go on drawing.
 #pragma once
 
-#include "handles/UniqueHandle.h"
+#include "handles/OwnedThread.h"
 #include "cef/backend/chromium/JsDialogRequest.h"
 
 #include <functional>
@@ -51,8 +51,7 @@ private:
     bool m_answered = false;
     bool m_accepted = false;  // what the player chose, once the dialog ends
     std::optional<std::string> m_text;
-    DWORD m_threadId = 0;
-    UniqueHandle m_thread;
+    OwnedThread m_thread;
 };
 
 }  // namespace cefimpl::chromium

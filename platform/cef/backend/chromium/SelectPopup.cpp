@@ -34,16 +34,14 @@ ListRect WorkAreaAround(const ListRect& box) {
 
 SelectPopup::SelectPopup(HWND panel, SelectRequest request, Chosen chosen)
     : m_panel(panel), m_request(std::move(request)), m_chosen(std::move(chosen)) {
-    m_thread =
-        UniqueHandle(CreateThread(nullptr, 0, &SelectPopup::ThreadMain, this, 0, &m_threadId));
+    m_thread.Start(&SelectPopup::ThreadMain, this);
 }
 
 SelectPopup::~SelectPopup() {
     Dismiss();
     // The choice may drop the last hold on the page that owns this object,
     // on the list's own thread, which has finished and ends by itself.
-    if (m_thread && GetCurrentThreadId() != m_threadId)
-        WaitForSingleObject(m_thread.get(), INFINITE);
+    m_thread.Join();
 }
 
 void SelectPopup::Dismiss() {

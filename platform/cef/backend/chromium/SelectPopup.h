@@ -6,7 +6,7 @@
 // The pointer picks as it hovers and a click chooses.
 #pragma once
 
-#include "handles/UniqueHandle.h"
+#include "handles/OwnedThread.h"
 #include "cef/backend/chromium/SelectRequest.h"
 
 #include <windows.h>
@@ -54,8 +54,7 @@ private:
     bool m_finished = false;
     WNDPROC m_listProc = nullptr;
     HFONT m_font = nullptr;
-    DWORD m_threadId = 0;
-    UniqueHandle m_thread;
+    OwnedThread m_thread;
 };
 
 }  // namespace cefimpl::chromium
