@@ -319,15 +319,16 @@ class UpdateFlow(ClientTestCase):
             f.write('<config><game major="%d" minor="%d">%s</game></config>'
                     % (MAJOR, MINOR, item()))
         shutil.copy(PACKAGE, os.path.join(www, "update", "AshgroveSetup.exe"))
-        # About twenty seconds for the package: the cut below falls in the
-        # middle of it even when the client, started on a loaded machine,
-        # has asked for the package long before the test sees the manifest.
-        rate = os.path.getsize(PACKAGE) // 20
+        # About ten seconds for the package, so the cut below falls in it.
+        rate = os.path.getsize(PACKAGE) // 10
         nginx = Nginx(www, rate)
         self.addCleanup(nginx.stop)
         client = self.client()
         wait_for(lambda: "/update/update.xml" in nginx.access_log(), timeout=60,
                  what="the manifest from nginx")
+        # The manifest's connection has closed; the one open now carries the
+        # package. A loaded machine may ask for it seconds after the manifest.
+        wait_for(lambda: http_connections() > 0, timeout=60, what="the package's transfer")
         time.sleep(2.0)
         # Cut from outside: nginx's fast shutdown drops the transfer; it is
         # back a moment later.
@@ -341,6 +342,15 @@ class UpdateFlow(ClientTestCase):
                    if "AshgroveSetup.exe" in line and re.search(r'"bytes=[1-9]\d*-" 206', line)]
         self.assertTrue(resumed, nginx.access_log())
         self.started_intact_package(client)
+
+
+def http_connections():
+    """How many TCP connections to port 80 of this network namespace are
+    established now (each counted from both of its ends)."""
+    with open("/proc/net/tcp") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return sum(1 for row in rows if row[3] == "01" and
+               (row[1].endswith(":0050") or row[2].endswith(":0050")))
 
 
 class Nginx:
