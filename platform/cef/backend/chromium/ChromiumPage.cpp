@@ -118,12 +118,7 @@ void ChromiumPage::Close() {
     if (m_screencast) m_screencast->Stop();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
     if (m_dialog) m_dialog->Dismiss();
-    std::shared_ptr<SelectPopup> list;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        list.swap(m_selectList);
-    }
-    if (list) list->Dismiss();
+    ReplaceSelectList(nullptr);
     if (!sessionId.empty()) m_connection.Session().ForgetSession(sessionId);
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
@@ -723,13 +718,15 @@ void ChromiumPage::OpenSelectList(const std::string& frameId, const SelectReques
                 [frameId, script](ChromiumPage& page) { page.EvaluateInFrame(frameId, script); });
     });
     // One list at a time, as in a browser: a new one replaces the old.
-    std::shared_ptr<SelectPopup> old;
+    ReplaceSelectList(std::move(list));
+}
+
+void ChromiumPage::ReplaceSelectList(std::shared_ptr<SelectPopup> list) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        old.swap(m_selectList);
-        m_selectList = list;
+        m_selectList.swap(list);
     }
-    if (old) old->Dismiss();
+    if (list) list->Dismiss();
 }
 
 void ChromiumPage::DialogClosed() {

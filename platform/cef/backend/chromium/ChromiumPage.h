@@ -103,6 +103,8 @@ private:
     void FileChooserOpened(const Json& params);
     // A drop-down list of the frame's document, shown for the player.
     void OpenSelectList(const std::string& frameId, const SelectRequest& request);
+    // Any thread: `list` becomes the page's open list; the one before goes.
+    void ReplaceSelectList(std::shared_ptr<SelectPopup> list);
     void Crashed();
     void ScreencastFrame(const Json& params);  // reader thread
 
