@@ -4,7 +4,7 @@
 // 60 frames a second. Pictures are named on the command line (bench/
 // framedecode.py makes them from a page as Chromium encodes it).
 //   FrameDecodeBench.exe <frame.jpg> <still.png> [repetitions]
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 
 #include <objbase.h>
 
@@ -29,7 +29,8 @@ std::string ReadFile(const char* path) {
     return bytes.str();
 }
 
-double DecodeMillis(cefimpl::FrameSurface& surface, const std::string& encoded, int repetitions) {
+double DecodeMillis(cefimpl::chromium::FrameSurface& surface, const std::string& encoded,
+                    int repetitions) {
     double start = Now();
     for (int i = 0; i < repetitions; ++i) {
         if (!surface.Offer(encoded)) return -1;
@@ -37,7 +38,7 @@ double DecodeMillis(cefimpl::FrameSurface& surface, const std::string& encoded, 
     return (Now() - start) * 1000 / repetitions;
 }
 
-double PaintMillis(const cefimpl::FrameSurface& surface, HWND window, int repetitions) {
+double PaintMillis(const cefimpl::chromium::FrameSurface& surface, HWND window, int repetitions) {
     RECT client;
     GetClientRect(window, &client);
     HDC dc = GetDC(window);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 3 ? std::atoi(argv[3]) : 50;
     const std::string jpeg = ReadFile(argv[1]), png = ReadFile(argv[2]);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    cefimpl::FrameSurface surface;
+    cefimpl::chromium::FrameSurface surface;
     const double jpegMs = DecodeMillis(surface, jpeg, repetitions);
     const SIZE size = surface.FrameSize();
     const double pngMs = DecodeMillis(surface, png, repetitions / 5 + 1);

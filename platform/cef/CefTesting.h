@@ -9,35 +9,18 @@
 // SendMessageW, so a test waits for results while pumping its own messages.
 #pragma once
 
+#include "cef/backend/DownloadProgress.h"
+#include "cef/backend/ScriptArg.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cef_testing {
 
-struct ScriptArg {
-    enum Kind { kUndefined, kNull, kBool, kInt, kDouble, kString } kind = kUndefined;
-    bool boolValue = false;
-    int intValue = 0;
-    double doubleValue = 0;
-    std::u16string stringValue;
-
-    static ScriptArg String(const std::u16string& text);
-    static ScriptArg Int(int value);
-    static ScriptArg Double(double value);
-    static ScriptArg Bool(bool value);
-    static ScriptArg Null();
-};
-
-struct DownloadProgress {
-    bool inProgress = true;
-    bool complete = false;
-    bool canceled = false;
-    int percent = -1;
-    int64_t speed = 0;
-    int64_t received = 0;
-    int64_t total = 0;
-};
+// The engine's own value types, under the names tests have always used.
+using ScriptArg = cefimpl::ScriptArg;
+using DownloadProgress = cefimpl::DownloadProgress;
 
 // What the engine observed or was asked to do, in order. Kinds and fields
 // (a field longer than 65536 UTF-16 units is cut there):

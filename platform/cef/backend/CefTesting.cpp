@@ -7,6 +7,7 @@
 #include "cef/backend/EngineBackend.h"
 #include "cef/backend/RecordLog.h"
 #include "cef/backend/RenderProcessHost.h"
+#include "cef/backend/TestBackend.h"
 #include "cef/backend/PageEvents.h"
 #include "cef/backend/WireValues.h"
 
@@ -36,40 +37,6 @@ bool ToFrame(int browserId, int frameIndex, const WireWriter& message, bool focu
 }
 
 }  // namespace
-
-ScriptArg ScriptArg::String(const std::u16string& text) {
-    ScriptArg arg;
-    arg.kind = kString;
-    arg.stringValue = text;
-    return arg;
-}
-
-ScriptArg ScriptArg::Int(int value) {
-    ScriptArg arg;
-    arg.kind = kInt;
-    arg.intValue = value;
-    return arg;
-}
-
-ScriptArg ScriptArg::Double(double value) {
-    ScriptArg arg;
-    arg.kind = kDouble;
-    arg.doubleValue = value;
-    return arg;
-}
-
-ScriptArg ScriptArg::Bool(bool value) {
-    ScriptArg arg;
-    arg.kind = kBool;
-    arg.boolValue = value;
-    return arg;
-}
-
-ScriptArg ScriptArg::Null() {
-    ScriptArg arg;
-    arg.kind = kNull;
-    return arg;
-}
 
 bool IsTestBackend() { return Engine::Get().IsTestBackend(); }
 
@@ -183,7 +150,7 @@ bool BeforeUnload(int browserId) {
 bool DelayBrowsers(int milliseconds) {
     Engine& engine = Engine::Get();
     if (!engine.IsTestBackend() || milliseconds < 0 || milliseconds > 10000) return false;
-    engine.DelayBrowsers(milliseconds);
+    static_cast<cefimpl::TestBackend*>(engine.Backend())->DelayBrowsers(milliseconds);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 namespace cefimpl {
 
-void CefDownloadItemImpl::Update(const cef_testing::DownloadProgress& progress) {
+void CefDownloadItemImpl::Update(const DownloadProgress& progress) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_progress = progress;
 }
@@ -19,7 +19,7 @@ void CefDownloadItemImpl::MarkCanceled() {
     m_progress.speed = 0;
 }
 
-cef_testing::DownloadProgress CefDownloadItemImpl::State() {
+DownloadProgress CefDownloadItemImpl::State() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_progress;
 }

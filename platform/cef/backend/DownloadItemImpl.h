@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cef/CefClient.h"
-#include "cef/CefTesting.h"
+#include "cef/backend/DownloadProgress.h"
 
 #include <mutex>
 
@@ -13,7 +13,7 @@ public:
     CefDownloadItemImpl(const CefString& url, const CefString& suggestedName)
         : m_url(url), m_suggestedName(suggestedName) {}
 
-    void Update(const cef_testing::DownloadProgress& progress);
+    void Update(const DownloadProgress& progress);
     void SetFullPath(const CefString& path);
     // Canceled by the client: no longer in progress.
     void MarkCanceled();
@@ -31,12 +31,12 @@ public:
     CefString GetFullPath() override;
 
 private:
-    cef_testing::DownloadProgress State();
+    DownloadProgress State();
 
     const CefString m_url;
     const CefString m_suggestedName;
     std::mutex m_mutex;
-    cef_testing::DownloadProgress m_progress;
+    DownloadProgress m_progress;
     CefString m_fullPath;
 
     IMPLEMENT_REFCOUNTING(CefDownloadItemImpl);

@@ -185,7 +185,7 @@ bool Engine::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient>
         m_allBrowsers.push_back(browser);
     }
     if (!browser->PostTo(
-            TID_UI, [url](BrowserHostImpl& b) { b.Create(url); }, m_browserDelayMs)) {
+            TID_UI, [url](BrowserHostImpl& b) { b.Create(url); }, m_backend->BrowserDelayMs())) {
         OnBrowserClosed(id);
         return false;
     }

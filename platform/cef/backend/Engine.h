@@ -39,9 +39,6 @@ public:
     // Any thread. False when the engine does not run or the parent is no window.
     bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                        const CefString& url, const CefBrowserSettings& settings, bool isPopup);
-    // Test backend: browsers asked for from now on arrive this much later,
-    // as on a loaded machine.
-    void DelayBrowsers(int milliseconds) { m_browserDelayMs = milliseconds; }
     // Open browsers only.
     CefRefPtr<BrowserHostImpl> FindBrowser(int id);
     std::vector<int> BrowserIds();
@@ -65,7 +62,6 @@ private:
     std::atomic<int64_t> m_lastFrameId{0};
     std::atomic<int> m_lastBrowserId{0};
     std::atomic<bool> m_testBackend{false};
-    std::atomic<int> m_browserDelayMs{0};
     int m_automationPort = -1;
     bool m_wantChromium = false;
     std::wstring m_browserProgram;  // --engine-browser; empty: look for one

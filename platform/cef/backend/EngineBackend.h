@@ -51,6 +51,8 @@ public:
     virtual bool FrameCounts(BrowserHostImpl&, uint64_t& /*decoded*/, uint64_t& /*painted*/) {
         return false;
     }
+    // Any thread: how long a new browser's window waits before it is made.
+    virtual int BrowserDelayMs() const { return 0; }
     // Before the engine's threads end.
     virtual void Shutdown() {}
 };

@@ -116,7 +116,7 @@ bool PageEvents::ReportDownload(BrowserHostImpl& browser, CefDownloadItemImpl& i
 
 void PageEvents::StartDownload(BrowserHostImpl& browser, const CefString& url,
                                const CefString& suggestedName,
-                               const std::vector<cef_testing::DownloadProgress>& progress) {
+                               const std::vector<DownloadProgress>& progress) {
     CefRefPtr<CefDownloadItemImpl> item = new CefDownloadItemImpl(url, suggestedName);
     CefRefPtr<BrowserHostImpl> self(&browser);
     // The client may continue later and from any thread; the download then
@@ -130,8 +130,7 @@ void PageEvents::StartDownload(BrowserHostImpl& browser, const CefString& url,
 
 void PageEvents::RunDownload(CefRefPtr<BrowserHostImpl> browser,
                              CefRefPtr<CefDownloadItemImpl> item,
-                             const std::vector<cef_testing::DownloadProgress>& progress,
-                             const CefString& path) {
+                             const std::vector<DownloadProgress>& progress, const CefString& path) {
     CefRefPtr<CefDownloadItemCallbackImpl> callback = new CefDownloadItemCallbackImpl();
     item->SetFullPath(path);
     for (const auto& step : progress) {

@@ -5,7 +5,7 @@
 // client exactly as a page's event would.
 #pragma once
 
-#include "cef/CefTesting.h"
+#include "cef/backend/DownloadProgress.h"
 #include "cef/backend/AuthCallbackImpl.h"
 #include "cef/backend/BeforeDownloadCallbackImpl.h"
 #include "cef/backend/BrowserHostImpl.h"
@@ -33,7 +33,7 @@ public:
     static void ToRender(BrowserHostImpl& browser, const WireWriter& message);
     static void StartDownload(BrowserHostImpl& browser, const CefString& url,
                               const CefString& suggestedName,
-                              const std::vector<cef_testing::DownloadProgress>& progress);
+                              const std::vector<DownloadProgress>& progress);
     // Offers a download to the client: `start` runs once it continues (on
     // any thread, maybe much later), `refused` when it never will.
     static void OfferDownload(BrowserHostImpl& browser, CefRefPtr<CefDownloadItemImpl> item,
@@ -58,8 +58,7 @@ private:
     // The frame, or null with an "automation-error" record.
     static CefRefPtr<FrameImpl> Frame(BrowserHostImpl& browser, int frameIndex);
     static void RunDownload(CefRefPtr<BrowserHostImpl> browser, CefRefPtr<CefDownloadItemImpl> item,
-                            const std::vector<cef_testing::DownloadProgress>& progress,
-                            const CefString& path);
+                            const std::vector<DownloadProgress>& progress, const CefString& path);
     static CefRefPtr<CefDownloadHandler> DownloadHandler(BrowserHostImpl& browser);
 };
 

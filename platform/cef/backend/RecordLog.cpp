@@ -21,6 +21,8 @@ size_t g_firstSequence = 0;
 
 void RecordLog::Keep() { g_kept = true; }
 
+bool RecordLog::IsKept() { return g_kept; }
+
 void RecordLog::Add(int browserId, const std::string& kind, std::vector<std::u16string> fields) {
     if (!g_kept) return;
     for (std::u16string& field : fields) {

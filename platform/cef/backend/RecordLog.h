@@ -15,6 +15,9 @@ class RecordLog {
 public:
     // From now on, records are kept.
     static void Keep();
+    // Only tests keep records: the hooks that make the engine misbehave on
+    // purpose are for them alone.
+    static bool IsKept();
     static void Add(int browserId, const std::string& kind, std::vector<std::u16string> fields);
     static std::vector<cef_testing::Record> Since(size_t from, size_t* next);
 };

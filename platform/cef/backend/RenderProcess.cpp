@@ -1,5 +1,6 @@
 #include "cef/backend/RenderProcess.h"
 
+#include "cef/CefTesting.h"
 #include "cef/backend/FunctionTask.h"
 #include "cef/backend/ProcessMessageImpl.h"
 #include "cef/backend/ThreadRegistry.h"
@@ -11,7 +12,7 @@
 namespace cefimpl {
 namespace {
 
-using cef_testing::ScriptArg;
+using cefimpl::ScriptArg;
 
 void Complain(const std::string& text) {
     fprintf(stderr, "engine(render %lu): %s\n", GetCurrentProcessId(), text.c_str());
@@ -58,6 +59,7 @@ RenderProcess::RenderProcess(CefRefPtr<CefApp> app, CefRefPtr<CefCommandLine> co
 int RenderProcess::Run() {
     std::wstring channel = m_commandLine->GetSwitchValue("engine-channel").ToWString();
     int browserId = _wtoi(m_commandLine->GetSwitchValue("engine-browser-id").ToWString().c_str());
+    m_testHooks = m_commandLine->HasSwitch("engine-test-hooks");
     if (channel.empty() || browserId <= 0) {
         Complain("started without --engine-channel and --engine-browser-id");
         return 1;
@@ -147,6 +149,7 @@ std::string RenderProcess::OnFrame(const std::string& payload) {
             break;
         }
         case WireType::kSendGarbage: {
+            if (!m_testHooks) return "unknown message type " + std::to_string(int(type));
             int kind = reader.I32();
             work = [=] { SendGarbage(kind); };
             break;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cef/CefApp.h"
-#include "cef/CefTesting.h"
+#include "cef/backend/ScriptArg.h"
 #include "cef/backend/EngineThread.h"
 #include "cef/backend/PipeChannel.h"
 #include "cef/backend/RenderBrowser.h"
@@ -30,13 +30,15 @@ private:
     // ---- Render thread ----
     void ContextCreated(int64_t id, int index, const CefString& name, const CefString& url);
     void ProcessMessage(CefRefPtr<CefProcessMessage> message);
-    void CallFunction(int index, const CefString& name,
-                      const std::vector<cef_testing::ScriptArg>& args);
+    void CallFunction(int index, const CefString& name, const std::vector<ScriptArg>& args);
     void QueryBody(int index, const CefString& name);
     void SendGarbage(int kind);
 
     CefRefPtr<CefCommandLine> m_commandLine;
     CefRefPtr<CefRenderProcessHandler> m_handler;
+    // Started for a test (--engine-test-hooks): only then does the process
+    // write garbage when asked to.
+    bool m_testHooks = false;
     EngineThread m_thread{"renderer"};
     std::unique_ptr<PipeChannel> m_channel;
     CefRefPtr<RenderBrowser> m_browser;

@@ -49,6 +49,7 @@ bool RenderProcessHost::Launch(const std::string& backendName) {
     std::wstring commandLine = L"\"" + exe + L"\" --type=renderer --engine-backend=" +
                                CefString(backendName).ToWString() + L" --engine-channel=" + pipe +
                                L" --engine-browser-id=" + std::to_wstring(m_browserId);
+    if (RecordLog::IsKept()) commandLine += L" --engine-test-hooks";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};

@@ -5,7 +5,7 @@
 namespace cefimpl {
 namespace {
 
-using cef_testing::ScriptArg;
+using cefimpl::ScriptArg;
 
 void WriteTag(WireWriter& writer, WireValueTag tag) { writer.U8(static_cast<uint8_t>(tag)); }
 

@@ -2,7 +2,7 @@
 // left half and blue on its right, as JPEG and as PNG.
 #include "EngineTestSupport.h"
 
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ void ExpectSplitPicture(const Canvas& canvas) {
 TEST(FrameSurfaceTest, JpegAndPngFramesArePaintedAtTheTopLeft) {
     for (const char* name : {"split.jpg", "split.png"}) {
         SCOPED_TRACE(name);
-        cefimpl::FrameSurface surface;
+        cefimpl::chromium::FrameSurface surface;
         ASSERT_TRUE(surface.Offer(Fixture(name)));
         EXPECT_EQ(surface.FrameSize().cx, 64);
         EXPECT_EQ(surface.FrameSize().cy, 48);
@@ -85,7 +85,7 @@ TEST(FrameSurfaceTest, JpegAndPngFramesArePaintedAtTheTopLeft) {
 }
 
 TEST(FrameSurfaceTest, BeforeTheFirstFrameThePanelIsWhite) {
-    cefimpl::FrameSurface surface;
+    cefimpl::chromium::FrameSurface surface;
     Canvas canvas;
     EXPECT_FALSE(surface.Paint(canvas.dc(), canvas.area()));
     EXPECT_EQ(canvas.Pixel(10, 10), 0xFFFFFFu);
@@ -93,7 +93,7 @@ TEST(FrameSurfaceTest, BeforeTheFirstFrameThePanelIsWhite) {
 }
 
 TEST(FrameSurfaceTest, AFrameCountsAsPaintedOnceWhenFirstPainted) {
-    cefimpl::FrameSurface surface;
+    cefimpl::chromium::FrameSurface surface;
     Canvas canvas;
     surface.Paint(canvas.dc(), canvas.area());
     ASSERT_TRUE(surface.Offer(Fixture("split.png")));
@@ -110,7 +110,7 @@ TEST(FrameSurfaceTest, AFrameCountsAsPaintedOnceWhenFirstPainted) {
 }
 
 TEST(FrameSurfaceTest, AFrameThatDoesNotDecodeLeavesThePreviousOne) {
-    cefimpl::FrameSurface surface;
+    cefimpl::chromium::FrameSurface surface;
     ASSERT_TRUE(surface.Offer(Fixture("split.png")));
     const std::string jpeg = Fixture("split.jpg");
     const std::string broken[] = {"", "not a picture", jpeg.substr(0, 20),

@@ -61,7 +61,7 @@ private:
     // UI thread only.
     Phase m_phase = kOffered;
     std::string m_browserState = "inProgress";
-    cef_testing::DownloadProgress m_progress;
+    DownloadProgress m_progress;
     std::wstring m_path;
     ULONGLONG m_lastTick = 0;
 };

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "cef/backend/BrowserHostImpl.h"
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/ImeComposition.h"
 #include "cef/backend/chromium/InputMapping.h"

@@ -7,7 +7,7 @@
 // owner's look at the panel.
 #pragma once
 
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 #include "handles/OwnedThread.h"
 
 #include <condition_variable>

@@ -6,7 +6,7 @@
 // (PageScript); each signal is one JSON text.
 #pragma once
 
-#include "cef/CefTesting.h"
+#include "cef/backend/ScriptArg.h"
 #include "cef/backend/chromium/SelectRequest.h"
 
 #include <optional>
@@ -20,7 +20,7 @@ extern const char kSignalBinding[];
 
 // One argument of a call, as the page passed it: the same values the
 // engine hands a function of the render side.
-using SignalValue = cef_testing::ScriptArg;
+using SignalValue = ScriptArg;
 
 struct PageSignal {
     enum Kind { kPopup, kFocus, kCall, kCursor, kSelect } kind = kPopup;

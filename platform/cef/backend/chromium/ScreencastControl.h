@@ -9,7 +9,7 @@
 // has gone still.
 #pragma once
 
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/FrameDecoder.h"
 #include "cef/backend/chromium/ScreencastFlow.h"

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-namespace cefimpl {
+namespace cefimpl::chromium {
 
 class FrameSurface {
 public:
@@ -52,4 +52,4 @@ private:
     mutable std::atomic<uint64_t> m_painted{0};
 };
 
-}  // namespace cefimpl
+}  // namespace cefimpl::chromium

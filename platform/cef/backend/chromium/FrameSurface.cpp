@@ -1,4 +1,4 @@
-#include "cef/backend/FrameSurface.h"
+#include "cef/backend/chromium/FrameSurface.h"
 
 #include "handles/ComPtr.h"
 #include "handles/ComScope.h"
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace cefimpl {
+namespace cefimpl::chromium {
 namespace {
 // Wider or taller than any panel can be; the size a picture claims is not
 // trusted further.
@@ -181,4 +181,4 @@ uint64_t FrameSurface::FrameCount() const {
     return m_frames;
 }
 
-}  // namespace cefimpl
+}  // namespace cefimpl::chromium
