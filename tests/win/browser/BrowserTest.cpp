@@ -42,11 +42,11 @@ void BrowserTest::SetUp() {
 }
 
 void BrowserTest::TearDown() {
-    for (const auto& violation : m_records.Of("thread-violation")) {
+    for (const auto& violation : m_records.Matching("thread-violation")) {
         ADD_FAILURE() << "engine callback on the wrong thread: "
                       << CefString(violation.fields.at(1)).ToString();
     }
-    EXPECT_TRUE(m_records.Of("protocol-error").empty());
+    EXPECT_TRUE(m_records.Matching("protocol-error").empty());
     // Engine threads reach the host only by sends from another thread.
     for (const HostMessage& m : s_host->Messages()) {
         EXPECT_TRUE(m.crossThread) << "message 0x" << std::hex << m.message;
@@ -73,9 +73,10 @@ void BrowserTest::SyncUi() {
 void BrowserTest::SyncRender() {
     // The automation's own round trip, then one through the process-message
     // channel: both queues of the render thread are drained.
-    const size_t bodyAnswers = m_records.Of("body-attribute", m_id).size();
+    const size_t bodyAnswers = m_records.Matching("body-attribute", m_id).size();
     ASSERT_TRUE(cef_testing::QueryBodyAttribute(m_id, 0, u"sync"));
-    ASSERT_EQ(m_records.WaitFor("body-attribute", m_id, bodyAnswers + 1).size(), bodyAnswers + 1);
+    ASSERT_EQ(m_records.WaitForCount("body-attribute", m_id, bodyAnswers + 1).size(),
+              bodyAnswers + 1);
 
     const std::u16string marker =
         kSyncPrefix + CefString(std::to_string(++m_syncCount)).ToString16();

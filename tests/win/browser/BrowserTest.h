@@ -4,7 +4,8 @@
 // handler) and shared by every test. Each test starts with a silent host.
 #pragma once
 
-#include "EngineRecords.h"
+#include "Pumping.h"
+#include "RecordCursor.h"
 #include "TestHost.h"
 #include "browser/ClientApp.h"
 
@@ -43,7 +44,7 @@ protected:
 
     CefRefPtr<CefBrowser> m_browser;
     int m_id = 0;
-    EngineRecords m_records;
+    RecordCursor m_records;
 
 private:
     static CefRefPtr<ClientApp> s_app;

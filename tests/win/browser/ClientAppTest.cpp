@@ -153,8 +153,8 @@ TEST_F(BrowserTest, BrowserProcessCommandLineCarriesBothSwitches) {
 }
 
 TEST_F(BrowserTest, RenderProcessCommandLineCarriesBothSwitches) {
-    EngineRecords all(EngineRecords::kFromEngineStart);
-    const auto started = all.WaitFor("render-started");
+    RecordCursor all(RecordCursor::kFromEngineStart);
+    const auto started = all.WaitForCount("render-started", 0, 1);
     ASSERT_FALSE(started.empty());
     for (const auto& record : started) {
         ASSERT_GE(record.fields.size(), 2u);
@@ -239,7 +239,7 @@ TEST_F(BrowserTest, CreateBrowserMakesAChildWindowFillingTheRectangle) {
         EXPECT_EQ(placed.top, c.rect.top);
         EXPECT_EQ(placed.right - placed.left, c.rect.right - c.rect.left);
         EXPECT_EQ(placed.bottom - placed.top, c.rect.bottom - c.rect.top);
-        const auto created = m_records.WaitFor("browser-created", id);
+        const auto created = m_records.WaitForCount("browser-created", id, 1);
         ASSERT_EQ(created.size(), 1u);
         ASSERT_GE(created[0].fields.size(), 3u);
         EXPECT_EQ(CefString(created[0].fields[1]).ToString(),

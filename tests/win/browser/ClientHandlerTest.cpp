@@ -143,9 +143,9 @@ TEST_F(BrowserTest, PopupIsCanceledOnlyWhenTheHostAnswersOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Host().SetResult(WM_BROWSER_BEFOREPOPUP, c.answer);
-        const size_t before = m_records.Of("popup", m_id).size();
+        const size_t before = m_records.Matching("popup", m_id).size();
         ASSERT_TRUE(cef_testing::RequestPopup(m_id, 0, u"http://127.0.0.1/pop", c.frameName));
-        const auto popups = m_records.WaitFor("popup", m_id, before + 1);
+        const auto popups = m_records.WaitForCount("popup", m_id, before + 1);
         ASSERT_EQ(popups.size(), before + 1);
         EXPECT_EQ(popups.back().fields, (Strings{u"http://127.0.0.1/pop", c.frameName, c.outcome}));
         const auto asked = Host().MessagesOf(WM_BROWSER_BEFOREPOPUP);
@@ -167,9 +167,9 @@ TEST_F(BrowserTest, NavigationIsCanceledOnlyWhenTheHostAnswersOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Host().SetResult(WM_BROWSER_BEFOREBROWSE, c.answer);
-        const size_t before = m_records.Of("navigation", m_id).size();
+        const size_t before = m_records.Matching("navigation", m_id).size();
         m_browser->GetMainFrame()->LoadURL("http://127.0.0.1/next");
-        const auto navigations = m_records.WaitFor("navigation", m_id, before + 1);
+        const auto navigations = m_records.WaitForCount("navigation", m_id, before + 1);
         ASSERT_EQ(navigations.size(), before + 1);
         EXPECT_EQ(navigations.back().fields, (Strings{u"http://127.0.0.1/next", c.outcome}));
         const auto asked = Host().MessagesOf(WM_BROWSER_BEFOREBROWSE);
@@ -204,10 +204,10 @@ TEST_F(BrowserTest, AuthenticationContinuesWithTheHostsTextsOnlyOnZero) {
         Host().SetResult(WM_BROWSER_AUTHCREDENTIALS, c.answer);
         Host().SetCredentials(c.user, c.password);
         if (c.fillWithoutTerminator) Host().SetCredentialsWithoutTerminator();
-        const size_t before = m_records.Of("auth", m_id).size();
+        const size_t before = m_records.Matching("auth", m_id).size();
         ASSERT_TRUE(cef_testing::RequestCredentials(m_id, c.isProxy, u"127.0.0.1", 8080, u"Portal",
                                                     u"basic"));
-        const auto auths = m_records.WaitFor("auth", m_id, before + 1);
+        const auto auths = m_records.WaitForCount("auth", m_id, before + 1);
         ASSERT_EQ(auths.size(), before + 1);
         Strings fields = auths.back().fields;
         if (c.outcome.size() == 1) fields.resize(1);
@@ -225,7 +225,8 @@ TEST_F(BrowserTest, AuthenticationWithoutRealmSendsAnEmptyRealm) {
     const auto asked = WaitForHost(WM_BROWSER_AUTHCREDENTIALS);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text2, u"");
-    EXPECT_EQ(m_records.WaitFor("auth", m_id).at(0).fields, (Strings{u"continued", u"", u""}));
+    EXPECT_EQ(m_records.WaitForCount("auth", m_id, 1).at(0).fields,
+              (Strings{u"continued", u"", u""}));
 }
 
 // ---- The handler's own policies ------------------------------------------------
@@ -249,9 +250,9 @@ TEST_F(BrowserTest, PageAndFrameContextMenusAreEmptiedOthersKeepTheirEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        const size_t before = m_records.Of("context-menu", m_id).size();
+        const size_t before = m_records.Matching("context-menu", m_id).size();
         ASSERT_TRUE(cef_testing::OpenContextMenu(m_id, c.flags, c.entries));
-        const auto menus = m_records.WaitFor("context-menu", m_id, before + 1);
+        const auto menus = m_records.WaitForCount("context-menu", m_id, before + 1);
         ASSERT_EQ(menus.size(), before + 1);
         ASSERT_EQ(menus.back().fields.size(), 2u);
         EXPECT_EQ(menus.back().fields[1], CefString(std::to_string(c.left)).ToString16());
@@ -261,8 +262,9 @@ TEST_F(BrowserTest, PageAndFrameContextMenusAreEmptiedOthersKeepTheirEntries) {
 TEST_F(BrowserTest, BeforeUnloadDialogsAndConsoleMessagesNeverShow) {
     ASSERT_TRUE(cef_testing::BeforeUnload(m_id));
     ASSERT_TRUE(cef_testing::ConsoleMessage(m_id, u"Uncaught ReferenceError: x"));
-    EXPECT_EQ(m_records.WaitFor("before-unload", m_id).at(0).fields, Strings{u"suppressed"});
-    EXPECT_EQ(m_records.WaitFor("console", m_id).at(0).fields, Strings{u"swallowed"});
+    EXPECT_EQ(m_records.WaitForCount("before-unload", m_id, 1).at(0).fields,
+              Strings{u"suppressed"});
+    EXPECT_EQ(m_records.WaitForCount("console", m_id, 1).at(0).fields, Strings{u"swallowed"});
 }
 
 TEST_F(BrowserTest, DownloadsAreOfferedInTheDocumentsFolderWithTheSaveDialog) {
@@ -282,9 +284,9 @@ TEST_F(BrowserTest, DownloadsAreOfferedInTheDocumentsFolderWithTheSaveDialog) {
     ASSERT_FALSE(folder.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(CefString(c.suggested).ToString());
-        const size_t before = m_records.Of("download", m_id).size();
+        const size_t before = m_records.Matching("download", m_id).size();
         ASSERT_TRUE(cef_testing::StartDownload(m_id, u"http://127.0.0.1/file", c.suggested, {}));
-        const auto downloads = m_records.WaitFor("download", m_id, before + 1);
+        const auto downloads = m_records.WaitForCount("download", m_id, before + 1);
         ASSERT_EQ(downloads.size(), before + 1);
         EXPECT_EQ(downloads.back().fields, (Strings{folder + u"\\" + c.file, u"dialog"}));
     }

@@ -32,9 +32,9 @@ protected:
     }
 
     std::u16string BodyAttribute(const std::u16string& name) {
-        const size_t answers = m_records.Of("body-attribute", m_id).size();
+        const size_t answers = m_records.Matching("body-attribute", m_id).size();
         EXPECT_TRUE(cef_testing::QueryBodyAttribute(m_id, 0, name));
-        const auto found = m_records.WaitFor("body-attribute", m_id, answers + 1);
+        const auto found = m_records.WaitForCount("body-attribute", m_id, answers + 1);
         if (found.size() <= answers || found.back().fields.size() < 3) return u"<none>";
         return found.back().fields[2];
     }
@@ -78,7 +78,7 @@ TEST_F(PageBridgeTest, OpenGameWindowInASubFrameGoesOutThroughTheSameBrowser) {
         m_id, 1, u"OpenGameWindow",
         {ScriptArg::String(u"S2"), ScriptArg::String(u"http://127.0.0.1/game2")}));
     EXPECT_EQ(NextGameRequest(), (Strings{u"http://127.0.0.1/game2", u"S2", u""}));
-    const auto sent = m_records.WaitFor("to-browser", m_id);
+    const auto sent = m_records.WaitForCount("to-browser", m_id, 1);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front().fields,
               (Strings{u"PopGameWindow", u"http://127.0.0.1/game2", u"S2", u""}));

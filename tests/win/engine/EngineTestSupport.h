@@ -2,6 +2,7 @@
 // windows: engine threads reach it by SendMessageW, so every wait pumps.
 #pragma once
 
+#include "Pumping.h"
 #include "TestClient.h"
 
 #include "cef/CefBrowser.h"
@@ -9,11 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-// Pumps messages until `done` holds or the time is up; the last `done`.
-bool PumpUntil(const std::function<bool()>& done, unsigned timeoutMs = 10000);
-// Pumps messages for a while (to see that something does not happen).
-void PumpFor(unsigned milliseconds);
 
 // A child browser of `parent` with `client`, once the engine reported it
 // and (for a non-empty url) its render process made the main frame's

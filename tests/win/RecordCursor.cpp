@@ -1,10 +1,12 @@
 #include "RecordCursor.h"
 
-#include "EngineTestSupport.h"
+#include "Pumping.h"
 
 #include <cstdint>
 
-RecordCursor::RecordCursor() { cef_testing::RecordsSince(SIZE_MAX, &m_start); }
+RecordCursor::RecordCursor(Start start) {
+    if (start == kFromNow) cef_testing::RecordsSince(SIZE_MAX, &m_start);
+}
 
 std::vector<cef_testing::Record> RecordCursor::Matching(const std::string& kind,
                                                         int browserId) const {
@@ -30,4 +32,14 @@ bool RecordCursor::WaitFor(const std::string& kind, int browserId, cef_testing::
             return false;
         },
         timeoutMs);
+}
+
+std::vector<cef_testing::Record> RecordCursor::WaitForCount(const std::string& kind, int browserId,
+                                                            size_t count) const {
+    std::vector<cef_testing::Record> found;
+    PumpUntil([&] {
+        found = Matching(kind, browserId);
+        return found.size() >= count;
+    });
+    return found;
 }
