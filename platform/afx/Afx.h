@@ -3,9 +3,6 @@
 // the framework comes through this header.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <commctrl.h>
 

@@ -1,9 +1,6 @@
 // Browsers, their frames and their host side.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "cef/CefBase.h"

@@ -2,9 +2,6 @@
 // unless it was handed on, as to a stream that frees it itself.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 class GlobalMemory {

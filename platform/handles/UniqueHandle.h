@@ -2,9 +2,6 @@
 // whatever path its owner leaves by.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 class UniqueHandle {

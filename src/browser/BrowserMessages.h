@@ -4,9 +4,6 @@
 // wParam and lParam are valid only until the receiver returns.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstddef>

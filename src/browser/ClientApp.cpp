@@ -4,22 +4,13 @@
 #include "browser/DomVisitor.h"
 #include "browser/Ve360Z8Ovarero.h"
 #include "cef/CefTask.h"
-
-#include <algorithm>
+#include "handles/PumpingWait.h"
 
 namespace {
 
 // Long enough for a loaded machine to bring the engine's UI thread up, short
 // enough that a failed engine start delays the first window only once.
 constexpr DWORD kHandlerWaitMs = 5000;
-
-// Runs the messages other threads send to this thread's windows, so an
-// engine thread blocked in SendMessageW cannot dead-lock with our wait.
-void WaitForSentMessages(DWORD timeoutMs) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_SENDMESSAGE, 0);
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
 
 }  // namespace
 
@@ -35,7 +26,7 @@ void ClientApp::OnBeforeCommandLineProcessing(const CefString& processType,
 void ClientApp::OnContextInitialized() {
     REQUIRE_UI_THREAD();
     m_handler = new ClientHandler();
-    m_handlerReady.store(true, std::memory_order_release);
+    SetEvent(m_handlerReady.get());
 }
 
 void ClientApp::OnContextCreated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -93,15 +84,10 @@ bool ClientApp::CreateBrowser(HWND parent, const RECT& rect, const wchar_t* url)
 }
 
 CefRefPtr<ClientHandler> ClientApp::WaitForHandler() {
-    const DWORD start = GetTickCount();
-    while (!m_handlerReady.load(std::memory_order_acquire) && !m_handlerWaitExpired) {
-        const DWORD waited = GetTickCount() - start;
-        if (waited >= kHandlerWaitMs) {
-            // Without a handler the browser still loads; it just never reports.
-            m_handlerWaitExpired = true;
-            break;
-        }
-        WaitForSentMessages(std::min<DWORD>(kHandlerWaitMs - waited, 10));
+    // Engine threads reach this thread's windows by SendMessageW meanwhile.
+    if (!m_handlerWaitExpired && !WaitPumpingSentMessages(m_handlerReady.get(), kHandlerWaitMs)) {
+        // Without a handler the browser still loads; it just never reports.
+        m_handlerWaitExpired = true;
     }
-    return m_handlerReady.load(std::memory_order_acquire) ? m_handler : nullptr;
+    return WaitForSingleObject(m_handlerReady.get(), 0) == WAIT_OBJECT_0 ? m_handler : nullptr;
 }

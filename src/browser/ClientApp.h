@@ -6,8 +6,7 @@
 
 #include "browser/ClientHandler.h"
 #include "cef/CefApp.h"
-
-#include <atomic>
+#include "handles/UniqueHandle.h"
 
 class ClientApp : public CefApp, public CefBrowserProcessHandler, public CefRenderProcessHandler {
 public:
@@ -39,8 +38,8 @@ private:
     CefRefPtr<ClientHandler> WaitForHandler();
 
     CefRefPtr<ClientHandler> m_handler;
-    // Published after m_handler is written, so the main thread reads it whole.
-    std::atomic<bool> m_handlerReady{false};
+    // Set after m_handler is written, so the main thread reads it whole.
+    UniqueHandle m_handlerReady{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     // Main thread only: once a wait has run out, later browsers do not wait.
     bool m_handlerWaitExpired = false;
 

@@ -2,9 +2,6 @@
 // window, when the page asks for the game.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 // wParam: game page address, lParam: server caption text; both

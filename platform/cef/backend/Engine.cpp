@@ -4,7 +4,7 @@
 #include "cef/backend/BackendChoice.h"
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/CommandLineImpl.h"
-#include "cef/backend/PumpingWait.h"
+#include "handles/PumpingWait.h"
 #include "cef/backend/RecordLog.h"
 #include "cef/backend/RenderProcessHost.h"
 #include "cef/backend/TestBackend.h"

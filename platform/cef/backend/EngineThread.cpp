@@ -1,6 +1,6 @@
 #include "cef/backend/EngineThread.h"
 
-#include "cef/backend/PumpingWait.h"
+#include "handles/PumpingWait.h"
 
 #include <cstdio>
 #include <vector>

@@ -5,9 +5,6 @@
 // a frame that does not decode leaves the previous one on show.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <atomic>
