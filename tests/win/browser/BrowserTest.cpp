@@ -18,8 +18,8 @@ void BrowserTest::StartShared(CefRefPtr<ClientApp> app) {
     s_app = app;
     s_host = std::make_unique<TestHost>();
     RECT client;
-    GetClientRect(s_host->Window(), &client);
-    s_app->CreateBrowser(s_host->Window(), client, L"about:blank");
+    GetClientRect(s_host->Handle(), &client);
+    s_app->CreateBrowser(s_host->Handle(), client, L"about:blank");
     PumpUntil([] { return !s_host->MessagesOf(WM_BROWSER_AFTERCREATED).empty(); });
     const auto arrivals = s_host->MessagesOf(WM_BROWSER_AFTERCREATED);
     if (!arrivals.empty()) s_arrival = arrivals.front();

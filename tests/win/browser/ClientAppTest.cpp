@@ -198,7 +198,7 @@ TEST_F(BrowserTest, BrowserRequestedRightAfterEngineStartReportsToItsHost) {
     EXPECT_TRUE(arrival.crossThread);
     EXPECT_EQ(static_cast<int>(arrival.wParam), m_id);
     EXPECT_EQ(arrival.browserId, m_id);
-    EXPECT_EQ(GetParent(m_browser->GetHost()->GetWindowHandle()), Host().Window());
+    EXPECT_EQ(GetParent(m_browser->GetHost()->GetWindowHandle()), Host().Handle());
 }
 
 TEST_F(BrowserTest, BrowserRequestedBeforeTheClientHandlerExistsStillReportsToItsHost) {
@@ -206,7 +206,7 @@ TEST_F(BrowserTest, BrowserRequestedBeforeTheClientHandlerExistsStillReportsToIt
     ASSERT_TRUE(CefPostTask(TID_UI, new LateContext(app)));
     TestHost host;
     const RECT rect = {0, 0, 200, 100};
-    ASSERT_TRUE(app->CreateBrowser(host.Window(), rect, L"about:blank"));
+    ASSERT_TRUE(app->CreateBrowser(host.Handle(), rect, L"about:blank"));
     EXPECT_TRUE(PumpUntil([&] { return host.Browser() != nullptr; }));
     host.ReleaseBrowser();
 }
@@ -225,16 +225,16 @@ TEST_F(BrowserTest, CreateBrowserMakesAChildWindowFillingTheRectangle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(CefString(c.expectedUrl).ToString());
         TestHost host;
-        ASSERT_TRUE(App().CreateBrowser(host.Window(), c.rect, c.url));
+        ASSERT_TRUE(App().CreateBrowser(host.Handle(), c.rect, c.url));
         ASSERT_TRUE(PumpUntil([&] { return host.Browser() != nullptr; }));
         const int id = host.Browser()->GetIdentifier();
         HWND window = host.Browser()->GetHost()->GetWindowHandle();
-        EXPECT_EQ(GetParent(window), host.Window());
+        EXPECT_EQ(GetParent(window), host.Handle());
         const DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VISIBLE;
         EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & style, style);
         RECT placed;
         GetWindowRect(window, &placed);
-        MapWindowPoints(HWND_DESKTOP, host.Window(), reinterpret_cast<POINT*>(&placed), 2);
+        MapWindowPoints(HWND_DESKTOP, host.Handle(), reinterpret_cast<POINT*>(&placed), 2);
         EXPECT_EQ(placed.left, c.rect.left);
         EXPECT_EQ(placed.top, c.rect.top);
         EXPECT_EQ(placed.right - placed.left, c.rect.right - c.rect.left);
@@ -243,7 +243,7 @@ TEST_F(BrowserTest, CreateBrowserMakesAChildWindowFillingTheRectangle) {
         ASSERT_EQ(created.size(), 1u);
         ASSERT_GE(created[0].fields.size(), 3u);
         EXPECT_EQ(CefString(created[0].fields[1]).ToString(),
-                  std::to_string(reinterpret_cast<uintptr_t>(host.Window())));
+                  std::to_string(reinterpret_cast<uintptr_t>(host.Handle())));
         EXPECT_EQ(created[0].fields[2], c.expectedUrl);
         host.ReleaseBrowser();
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-const wchar_t kClassName[] = L"AshgroveBrowserTestHost";
-
 bool IsBrowserMessage(UINT message) {
     return message >= WM_BROWSER_LOADEND && message <= WM_BROWSER_AUTHCREDENTIALS;
 }
@@ -18,34 +16,12 @@ std::u16string Text(const wchar_t* text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text));
 }
 
-void RegisterHostClass() {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kClassName, &wc)) return;
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
-}
-
 }  // namespace
 
-TestHost::TestHost() {
-    RegisterHostClass();
-    m_window =
-        CreateWindowExW(0, kClassName, L"browser test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        0, 0, 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TestHost::WindowProc));
-}
+TestHost::TestHost()
+    : TestWindow(L"browser test host", 640, 480, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN) {}
 
-TestHost::~TestHost() {
-    m_browser = nullptr;
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-    DestroyWindow(m_window);
-}
+TestHost::~TestHost() { m_browser = nullptr; }
 
 void TestHost::Reset() {
     m_messages.clear();
@@ -69,10 +45,10 @@ std::vector<HostMessage> TestHost::MessagesOf(UINT message) const {
     return found;
 }
 
-LRESULT CALLBACK TestHost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* host = reinterpret_cast<TestHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (host && IsBrowserMessage(message)) return host->OnBrowserMessage(message, wParam, lParam);
-    return DefWindowProcW(window, message, wParam, lParam);
+bool TestHost::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (!IsBrowserMessage(message)) return false;
+    result = OnBrowserMessage(message, wParam, lParam);
+    return true;
 }
 
 LRESULT TestHost::OnBrowserMessage(UINT message, WPARAM wParam, LPARAM lParam) {

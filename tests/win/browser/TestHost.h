@@ -4,6 +4,7 @@
 #pragma once
 
 #include "browser/BrowserMessages.h"
+#include "TestWindow.h"
 #include "cef/CefBrowser.h"
 
 #include <map>
@@ -31,14 +32,11 @@ struct HostMessage {
     bool credentialsStartedEmpty = false;
 };
 
-class TestHost {
+class TestHost : public TestWindow {
 public:
     TestHost();
-    ~TestHost();
-    TestHost(const TestHost&) = delete;
-    TestHost& operator=(const TestHost&) = delete;
+    ~TestHost() override;
 
-    HWND Window() const { return m_window; }
     // The browser that reported itself last, or null.
     CefRefPtr<CefBrowser> Browser() const { return m_browser; }
     void ReleaseBrowser() { m_browser = nullptr; }
@@ -54,13 +52,14 @@ public:
     const std::vector<HostMessage>& Messages() const { return m_messages; }
     std::vector<HostMessage> MessagesOf(UINT message) const;
 
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnBrowserMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Decode(HostMessage& record);
     void FillCredentials(BrowserAuthRequest& request) const;
 
-    HWND m_window = nullptr;
     CefRefPtr<CefBrowser> m_browser;
     std::vector<HostMessage> m_messages;
     std::map<UINT, LRESULT> m_results;

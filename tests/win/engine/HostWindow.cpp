@@ -2,39 +2,20 @@
 
 namespace {
 
-const wchar_t kClass[] = L"EngineTestHost";
 constexpr UINT kRunMessage = WM_APP + 77;
 
 }  // namespace
 
-HostWindow::HostWindow() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &HostWindow::WindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    if (registered) {
-        m_window =
-            CreateWindowExW(0, kClass, L"engine test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            360, 260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    }
-}
-
-HostWindow::~HostWindow() {
-    if (m_window) DestroyWindow(m_window);
-}
+HostWindow::HostWindow()
+    : TestWindow(L"engine test host", 360, 260, WS_OVERLAPPEDWINDOW | WS_VISIBLE) {}
 
 void HostWindow::RunOnOwner(const std::function<void()>& work) const {
-    SendMessageW(m_window, kRunMessage, reinterpret_cast<WPARAM>(&work), 0);
+    SendMessageW(Handle(), kRunMessage, reinterpret_cast<WPARAM>(&work), 0);
 }
 
-LRESULT CALLBACK HostWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kRunMessage) {
-        (*reinterpret_cast<const std::function<void()>*>(wParam))();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+bool HostWindow::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != kRunMessage) return false;
+    (*reinterpret_cast<const std::function<void()>*>(wParam))();
+    result = 0;
+    return true;
 }
