@@ -150,14 +150,15 @@ void PageEvents::OpenContextMenu(BrowserHostImpl& browser, int typeFlags, int en
     browser.Record("context-menu", {Decimal(typeFlags), Decimal(model->GetCount())});
 }
 
-void PageEvents::BeforeUnload(BrowserHostImpl& browser) {
+bool PageEvents::BeforeUnload(BrowserHostImpl& browser, const CefString& message) {
     CefRefPtr<CefClient> client = browser.Client();
     CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
-    bool suppressed = handler && handler->OnBeforeUnloadDialog(&browser, CefString(), false,
+    bool suppressed = handler && handler->OnBeforeUnloadDialog(&browser, message, false,
                                                                new CefJSDialogCallbackImpl());
     // Not suppressed, the engine would show its own dialog; the test page
     // only says so.
     browser.Record("before-unload", {suppressed ? u"suppressed" : u"dialog"});
+    return suppressed;
 }
 
 // ---- IO thread -------------------------------------------------------------------------------

@@ -44,7 +44,9 @@ public:
     static bool ReportDownload(BrowserHostImpl& browser, CefDownloadItemImpl& item,
                                CefDownloadItemCallbackImpl& callback);
     static void OpenContextMenu(BrowserHostImpl& browser, int typeFlags, int entries);
-    static void BeforeUnload(BrowserHostImpl& browser);
+    // Asks the client about leaving the page (with the page's own text, if
+    // any); true when the client suppressed the question.
+    static bool BeforeUnload(BrowserHostImpl& browser, const CefString& message = CefString());
 
     // ---- IO thread ----
     static void RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,

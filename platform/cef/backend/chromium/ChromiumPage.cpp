@@ -2,7 +2,6 @@
 
 #include "cef/CefResource.h"
 #include "cef/backend/EngineText.h"
-#include "cef/backend/JSDialogCallbackImpl.h"
 #include "cef/backend/PageEvents.h"
 #include "handles/ScopedGdi.h"
 #include "cef/backend/ThreadRegistry.h"
@@ -469,8 +468,7 @@ void ChromiumPage::TargetInfoChanged(const std::string& title, const std::string
     OnUi([title](ChromiumPage& page) {
         if (title == page.m_title) return;
         page.m_title = title;
-        page.m_browser->SetTitle(Text(title));
-        page.m_browser->NotifyTitleChange(Text(title));
+        PageEvents::ChangeTitle(*page.m_browser, Text(title));
     });
 }
 
@@ -663,12 +661,7 @@ void ChromiumPage::DialogOpening(const Json& params) {
     REQUIRE_UI_THREAD();
     std::optional<JsDialogRequest> request = ParseJsDialogRequest(params);
     if (!request || request->kind == JsDialogRequest::kBeforeUnload) {
-        CefRefPtr<CefClient> client = m_browser->Client();
-        CefRefPtr<CefJSDialogHandler> handler = client ? client->GetJSDialogHandler() : nullptr;
-        bool suppressed = request && handler &&
-                          handler->OnBeforeUnloadDialog(m_browser.get(), Text(request->message),
-                                                        false, new CefJSDialogCallbackImpl());
-        if (request) m_browser->Record("before-unload", {suppressed ? u"suppressed" : u"dialog"});
+        if (request) PageEvents::BeforeUnload(*m_browser, Text(request->message));
         // Leaving a page is never held up by a question nobody sees.
         Send("Page.handleJavaScriptDialog", DialogAnswerParams(true, std::nullopt));
         return;
