@@ -13,35 +13,11 @@ struct ScriptArg {
     double doubleValue = 0;
     std::u16string stringValue;
 
-    static ScriptArg String(const std::u16string& text) {
-        ScriptArg arg;
-        arg.kind = kString;
-        arg.stringValue = text;
-        return arg;
-    }
-    static ScriptArg Int(int value) {
-        ScriptArg arg;
-        arg.kind = kInt;
-        arg.intValue = value;
-        return arg;
-    }
-    static ScriptArg Double(double value) {
-        ScriptArg arg;
-        arg.kind = kDouble;
-        arg.doubleValue = value;
-        return arg;
-    }
-    static ScriptArg Bool(bool value) {
-        ScriptArg arg;
-        arg.kind = kBool;
-        arg.boolValue = value;
-        return arg;
-    }
-    static ScriptArg Null() {
-        ScriptArg arg;
-        arg.kind = kNull;
-        return arg;
-    }
+    static ScriptArg String(const std::u16string& text) { return {kString, false, 0, 0, text}; }
+    static ScriptArg Int(int value) { return {kInt, false, value, 0, {}}; }
+    static ScriptArg Double(double value) { return {kDouble, false, 0, value, {}}; }
+    static ScriptArg Bool(bool value) { return {kBool, value, 0, 0, {}}; }
+    static ScriptArg Null() { return {kNull, false, 0, 0, {}}; }
 };
 
 }  // namespace cefimpl
