@@ -6,6 +6,9 @@
 //
 //   ReparentHost.exe <panel width> <panel height> <log file>
 //
+// Hot keys: Ctrl+Alt+Z is only logged; Ctrl+Alt+H hides the window for
+// eight seconds, as the boss key hides the game window.
+//
 // First log line: "xwindow <X id of the top-level window> <x> <y> <w> <h>",
 // the panel's place inside that X window.
 #include <windows.h>
@@ -18,6 +21,9 @@ namespace {
 constexpr int kCaption = 26;
 constexpr int kEdge = 4;
 constexpr int kHotKey = 1;
+constexpr int kHideKey = 2;
+constexpr UINT_PTR kShowAgain = 1;
+constexpr UINT kHiddenMilliseconds = 8000;
 FILE* logFile = nullptr;
 
 void Log(const char* format, unsigned long a = 0, unsigned long b = 0) {
@@ -29,7 +35,18 @@ void Log(const char* format, unsigned long a = 0, unsigned long b = 0) {
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_HOTKEY:
+            // As the boss key does: the window hides; here it comes back by
+            // itself, so the script can see whether the page ran on meanwhile.
             Log("hotkey %lu", static_cast<unsigned long>(wParam));
+            if (wParam == kHideKey) {
+                ShowWindow(window, SW_HIDE);
+                SetTimer(window, kShowAgain, kHiddenMilliseconds, nullptr);
+            }
+            return 0;
+        case WM_TIMER:
+            KillTimer(window, kShowAgain);
+            ShowWindow(window, SW_SHOW);
+            Log("shown");
             return 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
@@ -68,11 +85,11 @@ HWND MakeWindows(HINSTANCE instance, int width, int height) {
     panel.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
     panel.lpszClassName = L"ReparentPanel";
     RegisterClassW(&panel);
-    HWND window = CreateWindowExW(0, L"ReparentHost", L"reparent host", WS_POPUP | WS_VISIBLE, 0,
-                                  0, width + 2 * kEdge, height + kCaption + kEdge, nullptr,
-                                  nullptr, instance, nullptr);
-    CreateWindowExW(0, L"ReparentPanel", L"", WS_CHILD | WS_VISIBLE, kEdge, kCaption, width,
-                    height, window, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, L"ReparentHost", L"reparent host", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  width + 2 * kEdge, height + kCaption + kEdge, nullptr, nullptr,
+                                  instance, nullptr);
+    CreateWindowExW(0, L"ReparentPanel", L"", WS_CHILD | WS_VISIBLE, kEdge, kCaption, width, height,
+                    window, nullptr, instance, nullptr);
     return window;
 }
 
@@ -87,6 +104,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     UpdateWindow(window);
     SetForegroundWindow(window);
     RegisterHotKey(window, kHotKey, MOD_CONTROL | MOD_ALT, 'Z');
+    RegisterHotKey(window, kHideKey, MOD_CONTROL | MOD_ALT, 'H');
     // Wine sets the property once the window has its X window: after it is shown.
     HANDLE xWindow = GetPropW(window, L"__wine_x11_whole_window");
     fprintf(logFile, "xwindow %lu %d %d %d %d\n",

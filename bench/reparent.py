@@ -252,6 +252,7 @@ def reparent_path(screen, xwindows, size):
         point = (x + width // 2, y + height // 2)
         figures["anim"], figures["rates"] = cpu_over(
             groups, lambda: anim_rates(chromium.reader, chromium.page, screen, point))
+        figures["hidden"] = hidden_panel(host, chromium, groups, screen, point)
         chromium.navigate("/external")
         xdotool("mousemove", 5, 1000)
         time.sleep(real.IDLE_SETTLE)
@@ -262,6 +263,25 @@ def reparent_path(screen, xwindows, size):
         if chromium:
             chromium.close()
         host.close()
+
+
+def hidden_panel(host, chromium, groups, screen, point):
+    """The host hidden as the boss key hides the game window (its X window
+    unmapped, Chromium's inside it): the page's animation rate and the CPU
+    meanwhile, and whether the panel shows the page moving once shown."""
+    xdotool("mousemove", 200, 10)
+    xdotool("click", 1)
+    time.sleep(0.3)
+    xdotool("key", "ctrl+alt+h")
+    wait_for(lambda: any(line == "hotkey 2" for line in host.lines()), timeout=5,
+             what="the host hidden")
+    time.sleep(0.5)
+    use, (page, shown) = cpu_over(groups, lambda: anim_rates(chromium.reader, chromium.page,
+                                                              screen, point, seconds=4.0))
+    wait_for(lambda: "shown" in host.lines(), timeout=15, what="the host shown again")
+    time.sleep(1)
+    _, after = anim_rates(chromium.reader, chromium.page, screen, point, seconds=2.0)
+    return {"cpu": use, "page": page, "after": after}
 
 
 def input_reach(host, chromium, xwindows):
@@ -354,7 +374,15 @@ def main():
         page, shown = figures["rates"]
         print("  /anim %-12s page %5.1f fps, on screen %5.1f fps: ratio %.2f"
               % (name, page, shown, shown / page if page else 0))
+    print_hidden(moved)
     print_input(moved)
+
+
+def print_hidden(moved):
+    hidden = moved["hidden"]
+    print("reparented panel hidden with its window (the boss key's way): page %.1f fps, CPU %s;"
+          " once shown again %.1f fps on screen" % (hidden["page"], cpu_text(hidden["cpu"]),
+                                                   hidden["after"]))
 
 
 def print_reparent(moved):
@@ -363,6 +391,7 @@ def print_reparent(moved):
     for key in ("login", "anim", "still"):
         print("CPU, %-8s %s" % (key, cpu_text(moved[key])))
     print("/anim page %.1f fps, on screen %.1f fps" % moved["rates"])
+    print_hidden(moved)
     print_input(moved)
 
 
