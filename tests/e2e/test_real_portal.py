@@ -286,27 +286,44 @@ class RealPortal(RealPagesCase):
                      p.url for p in self.reader.pages()])
         self.assertFalse([w for w in self.client.top_windows() if w["class"] == ENGINE_BROWSER])
 
-    def test_the_sign_in_popup_talks_to_its_opener_and_closes_itself(self):
+    def open_sign_in_popup(self):
+        """The sign-in popup opened by a click on the login page: its page
+        and its window, its name field focused by a click."""
         self.click(self.login, self.login_view(), "#oauth")
         popup = self.reader.wait_for_page("/oauth/authorize", timeout=20)
         self.reader.wait_for(popup, "document.readyState === 'complete'", timeout=20)
         window = wait_for(lambda: next((w for w in self.client.top_windows(ENGINE_BROWSER, True)
                                         if w["width"] > 100), None),
                           timeout=15, what="the popup's own window")
-        # Chromium's own opener: the login page, readable from inside.
-        self.assertEqual(self.reader.evaluate(popup, "window.opener.location.pathname"), "/login")
         x, y = self.reader.element_centre(popup, "input[name=name]")
         click_at(window["client_x"] + x, window["client_y"] + y)
         wait_for(lambda: self.reader.evaluate(popup, "document.activeElement.name") == "name",
                  timeout=10, what="the name field focused by the click")
+        return popup, window
+
+    def test_the_sign_in_popup_talks_to_its_opener_and_closes_itself(self):
+        # Closed by the player first: the opener sees it closed, and nobody signed in.
+        popup, window = self.open_sign_in_popup()
+        xdotool("key", "alt+F4")
+        wait_for(lambda: not self.client.top_windows(ENGINE_BROWSER), timeout=15,
+                 what="the popup's window closed by the player")
+        said = json.loads(self.reader.wait_for(
+            self.login, "sessionStorage.getItem('vantor-oauth')", timeout=15))
+        self.assertEqual(said, {"said": None, "closed": True})
+        self.reader.evaluate(self.login, "sessionStorage.removeItem('vantor-oauth')")
+        wait_for(lambda: not [p for p in self.reader.pages() if "/oauth/" in p.url], timeout=10,
+                 what="the popup's page closed with its window")
+
+        popup, window = self.open_sign_in_popup()
+        # Chromium's own opener: the login page, readable from inside.
+        self.assertEqual(self.reader.evaluate(popup, "window.opener.location.pathname"), "/login")
         xdotool("type", "Rowan")
         self.assertEqual(self.reader.wait_for(
             popup, "document.querySelector('input[name=name]').value === 'Rowan'"), True)
-        self.shot("real-oauth-popup")
+        self.shot("real-oauth-popup-name-typed")
         x, y = self.reader.element_centre(popup, "button[type=submit]")
         click_at(window["client_x"] + x, window["client_y"] + y)
         self.reader.wait_for(popup, "document.title.includes('授权成功')", timeout=20)
-        self.shot("real-oauth-signed-in")
         # Its page closes itself, and its window goes with it.
         wait_for(lambda: not self.client.top_windows(ENGINE_BROWSER), timeout=15,
                  what="the popup's window closed by its page")
