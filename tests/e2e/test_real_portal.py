@@ -265,8 +265,11 @@ class RealPortal(RealPagesCase):
                 time.sleep(0.2)
                 xdotool(*actions)
                 wait_for(lambda: url in self.client.external_urls(), timeout=10,
-                         what=lambda: "%s at the external browser; it had %s; %s" % (
-                             url, self.client.external_urls(), harness.what_shows(self.client)))
+                         what=lambda: "%s at the external browser; it had %s; %s; the page at "
+                         "%s saw %s" % (url, self.client.external_urls(),
+                                        harness.what_shows(self.client),
+                                        self.reader.evaluate(page, "location.href"),
+                                        self.reader.evaluate(page, "window.seen")))
         # Each went through the policy only: the page stayed where it was.
         self.assertEqual(self.reader.evaluate(page, "location.href"), PORTAL + "/probe/popups")
 
