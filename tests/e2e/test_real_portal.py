@@ -11,10 +11,10 @@ import time
 import unittest
 
 import harness
-from harness import screenshot, wait_for, xdotool
+from harness import click_at, screenshot, wait_for, xdotool
 from test_game_window import choose_from_menu, confirm
 from test_login_input import focus_of
-from test_real_pages import RealPagesCase
+from test_real_pages import ENGINE_BROWSER, RealPagesCase
 
 PORTAL = "http://127.0.0.1"
 
@@ -265,10 +265,80 @@ class RealPortal(RealPagesCase):
                 time.sleep(0.2)
                 xdotool(*actions)
                 wait_for(lambda: url in self.client.external_urls(), timeout=10,
-                         what=lambda: "%s at the external browser; it had %s; %s" % (
-                             url, self.client.external_urls(), harness.what_shows(self.client)))
+                         what=lambda: "%s at the external browser; it had %s; %s; the page at "
+                         "%s saw %s" % (url, self.client.external_urls(),
+                                        harness.what_shows(self.client),
+                                        self.reader.evaluate(page, "location.href"),
+                                        self.reader.evaluate(page, "window.seen")))
         # Each went through the policy only: the page stayed where it was.
         self.assertEqual(self.reader.evaluate(page, "location.href"), PORTAL + "/probe/popups")
+
+    def test_a_window_sent_outside_leaves_its_opener_a_closed_window_and_no_page_behind(self):
+        page = self.open_probe("popups")
+        view = self.login_view()
+        pages = len(self.reader.pages())
+        self.click(page, view, "#opened")
+        url = PORTAL + "/external?via=window-open"
+        wait_for(lambda: url in self.client.external_urls(), timeout=10,
+                 what=lambda: "%s at the external browser; it had %s" % (
+                     url, self.client.external_urls()))
+        # window.open gave the page a window, which the client then closed.
+        self.assertTrue(self.reader.wait_for(page, "window.held !== null && window.held.closed"))
+        wait_for(lambda: len(self.reader.pages()) == pages, timeout=10,
+                 what=lambda: "no page but the panel's; Chromium has %s" % [
+                     p.url for p in self.reader.pages()])
+        self.assertFalse([w for w in self.client.top_windows() if w["class"] == ENGINE_BROWSER])
+
+    def open_sign_in_popup(self):
+        """The sign-in popup opened by a click on the login page: its page
+        and its window, its name field focused by a click."""
+        self.click(self.login, self.login_view(), "#oauth")
+        popup = self.reader.wait_for_page("/oauth/authorize", timeout=20)
+        self.reader.wait_for(popup, "document.readyState === 'complete'", timeout=20)
+        window = wait_for(lambda: next((w for w in self.client.top_windows(ENGINE_BROWSER, True)
+                                        if w["width"] > 100), None),
+                          timeout=15, what="the popup's own window")
+        x, y = self.reader.element_centre(popup, "input[name=name]")
+        click_at(window["client_x"] + x, window["client_y"] + y)
+        wait_for(lambda: self.reader.evaluate(popup, "document.activeElement.name") == "name",
+                 timeout=10, what="the name field focused by the click")
+        return popup, window
+
+    def test_the_sign_in_popup_talks_to_its_opener_and_closes_itself(self):
+        # Closed by the player first: the opener sees it closed, and nobody signed in.
+        popup, window = self.open_sign_in_popup()
+        xdotool("key", "alt+F4")
+        wait_for(lambda: not self.client.top_windows(ENGINE_BROWSER), timeout=15,
+                 what="the popup's window closed by the player")
+        said = json.loads(self.reader.wait_for(
+            self.login, "sessionStorage.getItem('vantor-oauth')", timeout=15))
+        self.assertEqual(said, {"said": None, "closed": True})
+        self.reader.evaluate(self.login, "sessionStorage.removeItem('vantor-oauth')")
+        wait_for(lambda: not [p for p in self.reader.pages() if "/oauth/" in p.url], timeout=10,
+                 what="the popup's page closed with its window")
+
+        popup, window = self.open_sign_in_popup()
+        # Chromium's own opener: the login page, readable from inside.
+        self.assertEqual(self.reader.evaluate(popup, "window.opener.location.pathname"), "/login")
+        xdotool("type", "Rowan")
+        self.assertEqual(self.reader.wait_for(
+            popup, "document.querySelector('input[name=name]').value === 'Rowan'"), True)
+        self.shot("real-oauth-popup-name-typed")
+        x, y = self.reader.element_centre(popup, "button[type=submit]")
+        click_at(window["client_x"] + x, window["client_y"] + y)
+        self.reader.wait_for(popup, "document.title.includes('授权成功')", timeout=20)
+        # Its page closes itself, and its window goes with it.
+        wait_for(lambda: not self.client.top_windows(ENGINE_BROWSER), timeout=15,
+                 what="the popup's window closed by its page")
+        said = json.loads(self.reader.wait_for(
+            self.login, "sessionStorage.getItem('vantor-oauth')", timeout=15))
+        self.assertEqual(said, {"said": {"type": "vantor-oauth", "player": "Rowan",
+                                         "openerPath": "/login"}, "closed": True})
+        # The opener, told by its popup, shows the player signed in.
+        self.reader.wait_for(self.login, "document.body.innerText.includes('欢迎回来，Rowan')",
+                             timeout=20)
+        self.assertFalse([p for p in self.reader.pages() if "/oauth/" in p.url])
+        self.shot("real-oauth-opener-signed-in")
 
 
 class FunctionsAtLoad(RealPagesCase):

@@ -14,6 +14,11 @@ TEST(PageSignalTest, PopupsAndFocusChanges) {
     EXPECT_EQ(popup->kind, PageSignal::kPopup);
     EXPECT_EQ(popup->url, u"http://127.0.0.1/game");
     EXPECT_EQ(popup->frameName, u"_game");
+    EXPECT_FALSE(popup->window);
+    // window.open's: Chromium opened the window the page now holds.
+    auto held = ParsePageSignal(R"({"t":"popup","url":"http://a/oauth","name":"","window":true})");
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->window);
 
     auto focus = ParsePageSignal(
         "{\"t\":\"focus\",\"element\":true,\"hasTitle\":true,\"title\":\"S1 \xe7\x81\xb0\"}");
@@ -53,6 +58,7 @@ TEST(PageSignalTest, AnythingElseIsNoSignal) {
         "[]",
         R"({"t":"popup","url":"x"})",
         R"({"t":"popup","url":1,"name":""})",
+        R"({"t":"popup","url":"x","name":"","window":"yes"})",
         R"({"t":"focus","element":"yes","hasTitle":false,"title":""})",
         R"({"t":"call","name":"f"})",
         R"({"t":"call","name":"f","args":[{"i":2147483648}]})",

@@ -38,12 +38,14 @@ CefString ErrorText(int code) {
 }  // namespace
 
 BrowserHostImpl::BrowserHostImpl(int id, bool isPopup, const CefWindowInfo& windowInfo,
-                                 CefRefPtr<CefClient> client, const CefBrowserSettings& settings)
+                                 CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+                                 std::string existingPage)
     : m_id(id),
       m_isPopup(isPopup),
       m_windowInfo(windowInfo),
       m_client(client),
-      m_settings(settings) {
+      m_settings(settings),
+      m_existingPage(std::move(existingPage)) {
     m_frames.push_back(new FrameImpl(this, 0, Engine::Get().NextFrameId(), CefString()));
 }
 

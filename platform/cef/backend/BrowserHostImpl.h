@@ -22,9 +22,14 @@ class RenderProcessHost;
 class BrowserHostImpl : public CefBrowser, public CefBrowserHost {
 public:
     BrowserHostImpl(int id, bool isPopup, const CefWindowInfo& windowInfo,
-                    CefRefPtr<CefClient> client, const CefBrowserSettings& settings);
+                    CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+                    std::string existingPage = std::string());
 
     int Id() const { return m_id; }
+    // A popup whose page the backend made already, as the page that asked
+    // for it holds its window: the backend's name for that page; empty for
+    // a browser whose page is made with it.
+    const std::string& ExistingPage() const { return m_existingPage; }
     bool IsClosed();
     HWND Window();
     CefString Title();
@@ -118,6 +123,7 @@ private:
     const CefWindowInfo m_windowInfo;
     const CefRefPtr<CefClient> m_client;
     const CefBrowserSettings m_settings;
+    const std::string m_existingPage;
 
     std::mutex m_mutex;
     HWND m_window = nullptr;

@@ -173,12 +173,13 @@ bool Engine::StartAutomation() {
 // ---- Browsers -----------------------------------------------------------------------
 
 bool Engine::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                           const CefString& url, const CefBrowserSettings& settings, bool isPopup) {
+                           const CefString& url, const CefBrowserSettings& settings, bool isPopup,
+                           const std::string& existingPage) {
     if (!IsRunning()) return false;
     if (windowInfo.parent_window && !IsWindow(windowInfo.parent_window)) return false;
     int id = ++m_lastBrowserId;
     CefRefPtr<BrowserHostImpl> browser =
-        new BrowserHostImpl(id, isPopup, windowInfo, client, settings);
+        new BrowserHostImpl(id, isPopup, windowInfo, client, settings, existingPage);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_browsers[id] = browser;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class WinsockScope;
@@ -37,8 +38,10 @@ public:
     int64_t NextFrameId() { return ++m_lastFrameId; }
 
     // Any thread. False when the engine does not run or the parent is no window.
+    // `existingPage`: see BrowserHostImpl::ExistingPage.
     bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                       const CefString& url, const CefBrowserSettings& settings, bool isPopup);
+                       const CefString& url, const CefBrowserSettings& settings, bool isPopup,
+                       const std::string& existingPage = std::string());
     // Open browsers only.
     CefRefPtr<BrowserHostImpl> FindBrowser(int id);
     std::vector<int> BrowserIds();

@@ -163,10 +163,10 @@ bool PageEvents::BeforeUnload(BrowserHostImpl& browser, const CefString& message
 
 // ---- IO thread -------------------------------------------------------------------------------
 
-void PageEvents::RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
-                              const CefString& frameName) {
+bool PageEvents::RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
+                              const CefString& frameName, const std::string& existingPage) {
     CefRefPtr<FrameImpl> frame = Frame(browser, frameIndex);
-    if (!frame) return;
+    if (!frame) return false;
     CefRefPtr<CefLifeSpanHandler> handler = browser.LifeSpanHandler();
     CefPopupFeatures features;
     CefWindowInfo windowInfo;
@@ -178,7 +178,8 @@ void PageEvents::RequestPopup(BrowserHostImpl& browser, int frameIndex, const Ce
                                           windowInfo, client, settings, &noJavascriptAccess);
     browser.Record("popup",
                    {url.ToString16(), frameName.ToString16(), cancel ? u"canceled" : u"opened"});
-    if (!cancel) Engine::Get().CreateBrowser(windowInfo, client, url, settings, true);
+    return !cancel &&
+           Engine::Get().CreateBrowser(windowInfo, client, url, settings, true, existingPage);
 }
 
 void PageEvents::RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,

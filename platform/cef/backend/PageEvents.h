@@ -49,8 +49,11 @@ public:
     static bool BeforeUnload(BrowserHostImpl& browser, const CefString& message = CefString());
 
     // ---- IO thread ----
-    static void RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
-                             const CefString& frameName);
+    // True when the client let the popup open; `existingPage`: see
+    // BrowserHostImpl::ExistingPage.
+    static bool RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
+                             const CefString& frameName,
+                             const std::string& existingPage = std::string());
     // `answer` hears the client's answer, whenever it comes.
     static void RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,
                                    int port, const CefString& realm, const CefString& scheme,

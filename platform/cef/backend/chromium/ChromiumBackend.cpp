@@ -62,6 +62,7 @@ void ChromiumBackend::Subscribe() {
     m_connection.Session().On("Target.targetInfoChanged", {}, [this](const nlohmann::json& e) {
         TargetInfoChanged(ObjectField(e, "targetInfo"));
     });
+    m_popups->Subscribe();
     m_connection.Session().On("Browser.downloadWillBegin", {}, [this](const nlohmann::json& e) {
         ThreadRegistry::Post(TID_UI, [this, e] { DownloadWillBegin(e); });
     });
@@ -134,7 +135,7 @@ std::vector<std::shared_ptr<ChromiumPage>> ChromiumBackend::AllPages() {
 // ---- Browsers --------------------------------------------------------------------------
 
 void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
-    auto page = std::make_shared<ChromiumPage>(m_connection, &browser);
+    auto page = std::make_shared<ChromiumPage>(m_connection, &browser, m_popups);
     bool lost;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -145,7 +146,17 @@ void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
         page->BrowserLost(static_cast<bool>(m_relauncher));
         return;
     }
+    if (!browser.ExistingPage().empty()) {
+        m_popups->Shown(browser.ExistingPage(), browser.Id());
+        return;
+    }
     page->Open();
+}
+
+void ChromiumBackend::ShowPopupTarget(int browserId, const std::string& targetId) {
+    ThreadRegistry::Post(TID_UI, [this, browserId, targetId] {
+        if (auto page = PageOf(browserId)) page->Open(targetId);
+    });
 }
 
 void ChromiumBackend::BrowserClosed(BrowserHostImpl& browser) {
@@ -158,6 +169,7 @@ void ChromiumBackend::BrowserClosed(BrowserHostImpl& browser) {
         m_pages.erase(found);
     }
     page->Close();
+    m_popups->BrowserGone(browser.Id());
 }
 
 bool ChromiumBackend::ReloadIgnoringCache(BrowserHostImpl& browser) {
@@ -216,6 +228,7 @@ void ChromiumBackend::Relaunch(int askingBrowserId, const std::string& url) {
     if (m_relauncher) return;
     // The old targets died with their browser; nothing of theirs may reach
     // the new one.
+    m_popups->Clear();
     for (auto& page : AllPages()) {
         page->Close();
         page->BrowserLost(true);
@@ -258,7 +271,7 @@ void ChromiumBackend::Relaunched(bool started) {
         m_lost = false;
         for (auto& entry : m_pages) {
             CefRefPtr<BrowserHostImpl> browser = entry.second->Browser();
-            auto page = std::make_shared<ChromiumPage>(m_connection, browser);
+            auto page = std::make_shared<ChromiumPage>(m_connection, browser, m_popups);
             entry.second = page;
             auto wanted = asked.find(entry.first);
             reopened.emplace_back(

@@ -12,6 +12,7 @@
 #include "cef/backend/EngineBackend.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
+#include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 
 #include <map>
@@ -57,7 +58,11 @@ private:
     ChromiumBackend(std::wstring program, std::wstring cacheDir, bool inspectionPort)
         : m_program(std::move(program)),
           m_cacheDir(std::move(cacheDir)),
-          m_inspectionPort(inspectionPort) {}
+          m_inspectionPort(inspectionPort),
+          m_popups(std::make_shared<EnginePopup>(
+              m_connection, [this](int browserId, const std::string& targetId) {
+                  ShowPopupTarget(browserId, targetId);
+              })) {}
     void Subscribe();
     // Starts the browser and connects to it.
     bool Launch(std::string& error);
@@ -78,6 +83,8 @@ private:
     // The pages as they are now, to work on outside the lock.
     std::vector<std::shared_ptr<ChromiumPage>> AllPages();
     void TargetInfoChanged(const nlohmann::json& info);
+    // Any thread: the popup browser shows the window its opener holds.
+    void ShowPopupTarget(int browserId, const std::string& targetId);
 
     // ---- Downloads ----
     // Chromium saves every download into the staging folder, named by its
@@ -96,6 +103,7 @@ private:
     const bool m_inspectionPort;
     ChromiumProcess m_process;
     DevToolsConnection m_connection;
+    const std::shared_ptr<EnginePopup> m_popups;
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
     bool m_lost = false;

@@ -57,43 +57,55 @@ CefString Text(const std::string& utf8) { return CefString(FromUtf8(utf8)); }
 
 }  // namespace
 
-ChromiumPage::ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser)
-    : m_connection(connection), m_browser(browser) {}
+ChromiumPage::ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser,
+                           std::shared_ptr<EnginePopup> popups)
+    : m_connection(connection), m_browser(browser), m_popups(std::move(popups)) {}
 
 ChromiumPage::~ChromiumPage() = default;
 
 // ---- Life ---------------------------------------------------------------------------
 
-void ChromiumPage::Open() {
+void ChromiumPage::Open(const std::string& existingTarget) {
     RECT client = {};
     HWND window = m_browser->Window();
     if (window) GetClientRect(window, &client);
     m_screencast = std::make_shared<ScreencastControl>(m_connection, m_surface, window);
+    // Sized anew, screencast included, though the window may have told its
+    // size already.
+    m_width = m_height = 0;
     Resize(client.right, client.bottom);
+    if (!existingTarget.empty()) {
+        m_opened = true;
+        AttachTo(existingTarget);
+        return;
+    }
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
-    m_connection.Command(
-        "Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, {},
-        [weak](const CdpResponse& created) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!created.ok) {
-                self->m_browser->Record("chromium-error", {FromUtf8(created.errorMessage)});
-                self->SetNotice(IDS_CEF_PAGE_NOT_OPENED, true);
-                return;
-            }
-            std::string targetId = StringField(created.result, "targetId");
-            {
-                std::lock_guard<std::mutex> lock(self->m_lock);
-                self->m_targetId = targetId;
-            }
-            self->m_connection.Command(
-                "Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
-                [weak](const CdpResponse& attached) {
-                    if (auto page = weak.lock()) {
-                        page->Attached(StringField(attached.result, "sessionId"));
-                    }
-                });
-        });
+    m_connection.Command("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, {},
+                         [weak](const CdpResponse& created) {
+                             auto self = weak.lock();
+                             if (!self) return;
+                             if (!created.ok) {
+                                 self->m_browser->Record("chromium-error",
+                                                         {FromUtf8(created.errorMessage)});
+                                 self->SetNotice(IDS_CEF_PAGE_NOT_OPENED, true);
+                                 return;
+                             }
+                             self->AttachTo(StringField(created.result, "targetId"));
+                         });
+}
+
+void ChromiumPage::AttachTo(const std::string& targetId) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_targetId = targetId;
+    }
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    m_connection.Command("Target.attachToTarget", {{"targetId", targetId}, {"flatten", true}}, {},
+                         [weak](const CdpResponse& attached) {
+                             if (auto page = weak.lock()) {
+                                 page->Attached(StringField(attached.result, "sessionId"));
+                             }
+                         });
 }
 
 std::string ChromiumPage::TargetId() const {
@@ -309,6 +321,13 @@ void ChromiumPage::NavigateNow(int frameIndex, const std::string& url) {
     if (!frameId.empty()) params["frameId"] = frameId;
     if (!frameId.empty()) {
         Send("Page.navigate", params);
+    } else if (m_opened && !m_navigated) {
+        // A window its opener holds goes to its address as if the opener's
+        // own script sent it: a navigation from outside the page would put
+        // it into a browsing context group of its own on another site, and
+        // its opener would be lost to it.
+        m_mainLoadSent = true;
+        Send("Runtime.evaluate", {{"expression", "location.replace(" + Json(url).dump() + ")"}});
     } else {
         m_mainLoadSent = true;
         std::weak_ptr<ChromiumPage> weak = shared_from_this();
@@ -594,14 +613,9 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
     std::optional<PageSignal> signal = ParsePageSignal(payload);
     if (frameIndex < 0 || !signal) return;
     switch (signal->kind) {
-        case PageSignal::kPopup: {
-            CefRefPtr<BrowserHostImpl> browser = m_browser;
-            CefString url(signal->url), name(signal->frameName);
-            browser->PostTo(TID_IO, [frameIndex, url, name](BrowserHostImpl& b) {
-                PageEvents::RequestPopup(b, frameIndex, url, name);
-            });
+        case PageSignal::kPopup:
+            RequestPopup(contextId, frameIndex, *signal);
             break;
-        }
         case PageSignal::kFocus: {
             WireWriter message(WireType::kFocusElement);
             message.I32(frameIndex).Bool(signal->element).Bool(signal->hasTitle).Str(signal->title);
@@ -622,6 +636,22 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
             OpenSelectList(FrameIdAt(frameIndex), *signal->select);
             break;
     }
+}
+
+void ChromiumPage::RequestPopup(int contextId, int frameIndex, const PageSignal& signal) {
+    REQUIRE_UI_THREAD();
+    auto context = m_contextFrames.find(contextId);
+    const std::string ticket = signal.window && m_popups && context != m_contextFrames.end()
+                                   ? m_popups->Asked(context->second)
+                                   : std::string();
+    std::shared_ptr<EnginePopup> popups = m_popups;
+    CefString url(signal.url), name(signal.frameName);
+    const bool posted =
+        m_browser->PostTo(TID_IO, [frameIndex, url, name, ticket, popups](BrowserHostImpl& b) {
+            const bool opened = PageEvents::RequestPopup(b, frameIndex, url, name, ticket);
+            if (!ticket.empty()) popups->Answered(ticket, opened);
+        });
+    if (!posted && !ticket.empty()) popups->Answered(ticket, false);
 }
 
 void ChromiumPage::DocumentRequest(const Json& params) {

@@ -13,6 +13,7 @@
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/chromium/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
+#include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/ImeComposition.h"
 #include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
@@ -35,11 +36,14 @@ namespace cefimpl::chromium {
 
 class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
 public:
-    ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser);
+    // `popups`: where the windows the page opens with window.open go.
+    ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser,
+                 std::shared_ptr<EnginePopup> popups = nullptr);
     ~ChromiumPage();
 
-    // UI thread: makes the target, sized as the browser's window.
-    void Open();
+    // UI thread: makes the target, sized as the browser's window; or shows
+    // `existingTarget`, a window another page opened.
+    void Open(const std::string& existingTarget = std::string());
     // UI thread: closes the target; nothing of the page reaches the
     // browser afterwards.
     void Close();
@@ -74,6 +78,7 @@ private:
     using Json = nlohmann::json;
 
     // ---- Session (any thread) ----
+    void AttachTo(const std::string& targetId);
     void Attached(const std::string& sessionId);
     // Commands for the page wait, in order, until it is attached and set up.
     struct Pending {
@@ -95,6 +100,9 @@ private:
     void ContextCreated(const Json& context);
     void ContextDestroyed(int contextId);
     void BindingCalled(int contextId, const std::string& payload);
+    // The client's popup policy decides; a window the page holds waits for
+    // its answer in Chromium.
+    void RequestPopup(int contextId, int frameIndex, const PageSignal& signal);
     void DocumentRequest(const Json& params);
     void DocumentResponse(const Json& params);
     void DocumentFailed(const Json& params);
@@ -151,6 +159,7 @@ private:
 
     DevToolsConnection& m_connection;
     CefRefPtr<BrowserHostImpl> m_browser;
+    const std::shared_ptr<EnginePopup> m_popups;
     FrameSurface m_surface;
     // Set by Open; stopped by Close.
     std::shared_ptr<ScreencastControl> m_screencast;
@@ -181,6 +190,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_navigated = false;                 // a navigation has been sent
+    bool m_opened = false;                    // a window another page opened and holds
     bool m_committed = false;                 // a document has been reported
     std::optional<std::string> m_parkedLoad;  // the first load, until the functions are known
     bool m_mainLoadSent = false;              // the main frame's, until it stops loading

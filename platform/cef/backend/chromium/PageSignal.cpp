@@ -113,6 +113,9 @@ std::optional<PageSignal> ParsePageSignal(const std::string& payload) {
         signal.kind = PageSignal::kPopup;
         if (!ReadText(message, "url", signal.url) || !ReadText(message, "name", signal.frameName))
             return std::nullopt;
+        // Absent from the openings that are not window.open.
+        if (message.contains("window") && !ReadFlag(message, "window", signal.window))
+            return std::nullopt;
         return signal;
     }
     if (kind == u"focus") {
@@ -152,10 +155,31 @@ std::string PageScript() {
   const resolve = (url) => {
     try { return new URL(String(url), document.baseURI).href; } catch (e) { return String(url); }
   };
-  window.open = function (url, name) {
-    post({t: "popup", url: url === undefined || url === "" ? "about:blank" : resolve(url),
-          name: name === undefined ? "" : String(name)});
-    return null;
+  // The page gets a real window, opened empty: it is shown, or closed, once
+  // the client has answered, and only then goes to its address. A window
+  // asked for without its opener is one the page cannot hold.
+  const realOpen = window.open;
+  const held = new Map();  // frame name -> a window this document opened
+  window.open = function (url, name, features) {
+    const address = url === undefined || url === "" ? "about:blank" : resolve(url);
+    const target = name === undefined ? "" : String(name);
+    const known = target ? held.get(target) : null;
+    if (known && !known.closed) {
+      // As in a browser, the window of that name goes to the new address.
+      try { known.location.href = address; } catch (e) {}
+      return known;
+    }
+    const wanted = features === undefined ? "" : String(features);
+    let opened = null;
+    if (!/(^|[\s,])(noopener|noreferrer)([\s,=]|$)/i.test(wanted)) {
+      try { opened = realOpen.call(window, "", "", wanted); } catch (e) {}
+    }
+    if (opened && target) {
+      try { opened.name = target; } catch (e) {}
+      held.set(target, opened);
+    }
+    post({t: "popup", url: address, name: target, window: !!opened});
+    return opened;
   };
   const focus = () => {
     const element = document.activeElement;

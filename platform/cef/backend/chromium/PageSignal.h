@@ -24,9 +24,11 @@ using SignalValue = ScriptArg;
 
 struct PageSignal {
     enum Kind { kPopup, kFocus, kCall, kCursor, kSelect } kind = kPopup;
-    // kPopup: the address (resolved against the page) and the frame name.
+    // kPopup: the address (resolved against the page) and the frame name;
+    // `window` when Chromium opened the window (empty) and the page holds it.
     std::u16string url;
     std::u16string frameName;
+    bool window = false;
     // kFocus: whether an element other than the body has the focus, and its
     // title attribute.
     bool element = false;
