@@ -32,6 +32,7 @@ using DownloadProgress = cefimpl::DownloadProgress;
 //   "reload-ignore-cache" url
 //   "host-focus"         "1" | "0"
 //   "navigation"         url, "allowed" | "canceled"
+//   "load-end"           frame index, url, HTTP status (told to the client)
 //   "popup"              url, frame name, "canceled" | "opened"
 //   "auth"               "continued" | "canceled", user, password
 //   "download"           path, "dialog" | "no-dialog" | "refused"
@@ -95,6 +96,10 @@ bool FocusElement(int browserId, int frameIndex, bool element, bool hasTitle,
                   const std::u16string& title);
 bool SetHasBody(int browserId, int frameIndex, bool hasBody);
 bool QueryBodyAttribute(int browserId, int frameIndex, const std::u16string& name);
+// A process message to the browser's render process, as the client's
+// browser side would send it; any backend.
+bool SendToRender(int browserId, const std::u16string& name,
+                  const std::vector<std::u16string>& args);
 bool RequestPopup(int browserId, int frameIndex, const std::u16string& url,
                   const std::u16string& frameName);
 bool RequestCredentials(int browserId, bool isProxy, const std::u16string& host, int port,

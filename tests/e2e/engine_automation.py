@@ -29,6 +29,7 @@ Commands (the operations of cef/CefTesting.h):
         arg: undefined | null | true | false | int:<n> | double:<x> | =<text>
     focus-element <b> <frame> <element> <has-title> =<title>
     set-has-body <b> <frame> <flag> | query-body-attribute <b> <frame> =<name>
+    to-render <b> =<name> =<arg>...  (any backend: a process message to the render side)
     request-popup <b> <frame> =<url> =<frame name>
     request-credentials <b> <proxy> =<host> <port> =<realm> =<scheme>
     start-download <b> =<url> =<name> <in-progress>,<complete>,<canceled>,<percent>,<speed>,<received>,<total>...
@@ -250,6 +251,10 @@ class EngineAutomation:
 
     def query_body_attribute(self, browser: int, frame: int, name: str) -> bool:
         return self._do("query-body-attribute", browser, frame, encode_text(name))
+
+    def to_render(self, browser: int, name: str, *args: str) -> bool:
+        """A process message to the browser's render process (any backend)."""
+        return self._do("to-render", browser, encode_text(name), *(encode_text(a) for a in args))
 
     def request_popup(self, browser: int, frame: int, url: str, frame_name: str = "") -> bool:
         return self._do("request-popup", browser, frame, encode_text(url), encode_text(frame_name))

@@ -318,6 +318,18 @@ class PageReader:
         return [Page(t["id"], t["url"], t.get("title", ""), t.get("webSocketDebuggerUrl", ""))
                 for t in self._get_json("/json/list") if t.get("type") == "page"]
 
+    def frames(self) -> List[Page]:
+        """The frames Chromium renders in a process of their own (frames of
+        another site than their parent), each read as a page is."""
+        return [Page(t["id"], t["url"], t.get("title", ""), t.get("webSocketDebuggerUrl", ""))
+                for t in self._get_json("/json/list") if t.get("type") == "iframe"]
+
+    def wait_for_frame(self, match: str, timeout: float = 10.0) -> Page:
+        """The first such frame whose address contains match."""
+        return harness.wait_for(lambda: next((f for f in self.frames() if match in f.url), None),
+                                timeout=timeout, what=lambda: "a frame matching %r (frames: %s)"
+                                % (match, [f.url for f in self.frames()] or "none"))
+
     def wait_for_page(self, match: Union[str, Callable[[str], bool]],
                       timeout: float = 10.0) -> Page:
         """The first page whose address contains match, or satisfies it when

@@ -32,6 +32,8 @@ class RealPagesCase(ClientTestCase):
     login panel's `first_page`) loaded."""
     variant = None
     first_page = "/login"
+    # The engine's automation channel, for what the engine told the client.
+    automation = False
 
     def setUp(self):
         self.profile = client_profile_dir()
@@ -40,7 +42,7 @@ class RealPagesCase(ClientTestCase):
         self.addCleanup(self.portal.stop)
         # The tests' reader looks into the pages through the port that only
         # this switch opens; the client itself drives its browser by pipe.
-        self.client = Client(variant=self.variant, backend="chromium", automation=False,
+        self.client = Client(variant=self.variant, backend="chromium", automation=self.automation,
                              args=["--engine-inspection-port"])
         self.addCleanup(end_browser, self.profile)
         self.addCleanup(self.client.stop)

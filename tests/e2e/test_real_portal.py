@@ -341,6 +341,117 @@ class RealPortal(RealPagesCase):
         self.shot("real-oauth-opener-signed-in")
 
 
+class CrossSiteFrames(RealPagesCase):
+    """A portal whose login sits in a frame of another site, which holds
+    frames of the portal's own site again: Chromium renders each in a process
+    of its own, apart from the page's."""
+    automation = True
+
+    def frame_origin(self, target, selector):
+        """Where the content of the frame element `selector` of `target` starts,
+        in `target`'s viewport."""
+        return self.reader.evaluate(target, "(() => { const f = document.querySelector(%s); "
+                                            "const r = f.getBoundingClientRect(); return "
+                                            "[r.left + f.clientLeft, r.top + f.clientTop]; })()"
+                                    % json.dumps(selector))
+
+    def press(self, view, origin, target, selector):
+        x, y = self.reader.element_centre(target, selector)
+        xdotool("mousemove", view["client_x"] + int(origin[0] + x),
+                view["client_y"] + int(origin[1] + y), "click", "1")
+
+    def load_ends(self):
+        _, records = self.client.automation.records()
+        return [r.fields for r in records if r.kind == "load-end"]
+
+    def test_a_login_in_a_frame_of_another_site_works_as_in_the_page(self):
+        self.reader.evaluate(self.login, "location.href = '/probe/framed-login'")
+        page = self.reader.wait_for_page("/probe/framed-login", timeout=20)
+        self.reader.wait_for(page, "document.readyState === 'complete'", timeout=20)
+        login = self.reader.wait_for_frame("//localhost/probe/framed-login?level=1", timeout=20)
+        nested = self.reader.wait_for_frame("//127.0.0.1/probe/framed-login?level=2", timeout=20)
+        for frame in (login, nested):
+            with self.subTest(frame=frame.url):
+                self.reader.wait_for(frame, "document.readyState === 'complete'", timeout=20)
+                # There before the frame's first script ran, and called from it.
+                self.assertEqual(self.reader.evaluate(frame, "window.sawAtLoad"), "function")
+                # Its load end reached the client, as a frame of the page's.
+                wait_for(lambda: any(int(index) > 0 and url == frame.url and status == "200"
+                                     for index, url, status in self.load_ends()),
+                         timeout=10, what=lambda: "the load end of %s, seen %s"
+                         % (frame.url, self.load_ends()))
+        view = self.login_view()
+        self.wait_until_drawn(view, "real-framed-login")
+        origin = self.frame_origin(page, "#login")
+        # A window the frame opens goes through the popup policy.
+        external = PORTAL + "/external?via=framed-login"
+        self.press(view, origin, login, "#popup")
+        wait_for(lambda: external in self.client.external_urls(), timeout=10,
+                 what=lambda: "%s at the external browser; it had %s"
+                 % (external, self.client.external_urls()))
+        # The frame nested in the frame opens the game.
+        inner = self.frame_origin(login, "#nested")
+        self.press(view, (origin[0] + inner[0], origin[1] + inner[1]), nested, "#quick")
+        self.game_frame()
+        self.reader.wait_for_page("/game", timeout=20)
+
+
+class BodyNoScroll(RealPagesCase):
+    """The client's "BodyNoScroll" (sent here through the engine's automation
+    channel, as the client's browser side would send it) on a page taller than
+    its panel."""
+    automation = True
+
+    def scrolls(self, page, view):
+        """Whether three turns of the wheel over the page move it, on the
+        screen and in the page."""
+        x, y = view["client_x"] + view["width"] // 2, view["client_y"] + view["height"] // 2
+        self.reader.evaluate(page, "window.scrollTo(0, 0)")
+        before = self.reader.wait_for(page, "window.scrollY === 0 && document.readyState")
+        time.sleep(1)
+        # Which band each of a column of points shows: red or blue.
+        def bands():
+            shot = screenshot()
+            return [shot.pixel(x, y + dy)[0] > shot.pixel(x, y + dy)[2] for dy in range(0, 80, 6)]
+
+        pixels = bands()
+        xdotool("mousemove", x, y)
+        xdotool("click", "--repeat", "3", "--delay", "100", "5")
+        time.sleep(1.5)
+        moved = self.reader.evaluate(page, "window.scrollY") > 0
+        shown = bands() != pixels
+        self.assertEqual(moved, shown, "scrolled in the page: %s, on the screen: %s (%s)"
+                         % (moved, shown, before))
+        return moved
+
+    def test_the_real_body_stops_scrolling_for_the_documents_life(self):
+        self.reader.evaluate(self.login, "location.href = '/probe/tall'")
+        page = self.reader.wait_for_page("/probe/tall", timeout=20)
+        self.reader.wait_for(page, "document.readyState === 'complete'", timeout=20)
+        view = self.login_view()
+        engine = self.client.automation
+        browser = engine.wait_for_record(
+            "load-end", match=lambda r: r.fields[1].endswith("/probe/tall"), timeout=20).browser
+        self.assertTrue(self.scrolls(page, view), "the page scrolls before")
+        self.assertTrue(engine.to_render(browser, "BodyNoScroll"))
+        self.reader.wait_for(page, "document.body.getAttribute('scroll') === 'no'", timeout=10)
+        self.assertFalse(self.scrolls(page, view))
+        self.shot("real-body-no-scroll")
+        # The page's own moves within the document, and a body its script
+        # puts in place of the old one, keep it.
+        self.reader.evaluate(page, "history.pushState({}, '', '/probe/tall#news')")
+        self.reader.evaluate(page, "document.body.replaceWith(document.createElement('body'))")
+        self.assertEqual(self.reader.wait_for(page, "document.body.getAttribute('scroll')"), "no")
+        self.assertFalse(self.scrolls(page, view))
+        # A new document starts with a body of its own, as the render side's
+        # view of it does.
+        self.reader.evaluate(page, "location.reload()")
+        page = self.reader.wait_for_page("/probe/tall", timeout=20)
+        self.reader.wait_for(page, "document.readyState === 'complete' && "
+                                   "!document.body.hasAttribute('scroll')", timeout=20)
+        self.assertTrue(self.scrolls(page, view))
+
+
 class FunctionsAtLoad(RealPagesCase):
     """The login panel starts on a page that looks for OpenGameWindow while
     it loads, in its own document and in a frame of its own site."""

@@ -255,6 +255,13 @@ const std::map<std::string, Handler>& Commands() {
              std::u16string name = a.Text();
              return a.Finish() && QueryBodyAttribute(b, frame, name);
          })},
+        {"to-render", Simple([](Arguments& a) {
+             int b = a.Int();
+             std::u16string name = a.Text();
+             std::vector<std::u16string> args;
+             while (a.Ok() && !a.AtEnd()) args.push_back(a.Text());
+             return a.Finish() && SendToRender(b, name, args);
+         })},
         {"request-popup", Simple([](Arguments& a) {
              int b = a.Int(), frame = a.Int();
              std::u16string url = a.Text(), frameName = a.Text();

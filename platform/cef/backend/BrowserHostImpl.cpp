@@ -292,6 +292,13 @@ void BrowserHostImpl::NotifyLoadStart(CefRefPtr<FrameImpl> frame) {
 
 void BrowserHostImpl::NotifyLoadEnd(CefRefPtr<FrameImpl> frame, int httpStatus) {
     REQUIRE_UI_THREAD();
+    if (frame) {
+        const std::string index = std::to_string(frame->Index()),
+                          status = std::to_string(httpStatus);
+        Record("load-end",
+               {std::u16string(index.begin(), index.end()), frame->GetURL().ToString16(),
+                std::u16string(status.begin(), status.end())});
+    }
     if (CefRefPtr<CefLoadHandler> handler = LoadHandler()) {
         handler->OnLoadEnd(this, frame.get(), httpStatus);
     }
@@ -311,6 +318,13 @@ void BrowserHostImpl::OnGlobalFunctions(int frameIndex, std::vector<CefString> n
         if (EngineBackend* backend = Engine::Get().Backend()) {
             backend->GlobalFunctions(b, frameIndex, names);
         }
+    });
+}
+
+void BrowserHostImpl::OnBodyChanged(int frameIndex, const CefString& name, const CefString& value) {
+    PostTo(TID_UI, [frameIndex, name, value](BrowserHostImpl& b) {
+        if (EngineBackend* backend = Engine::Get().Backend())
+            backend->BodyChanged(b, frameIndex, name, value);
     });
 }
 

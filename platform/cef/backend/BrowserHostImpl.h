@@ -73,6 +73,8 @@ public:
     void NotifyLoadError(CefRefPtr<FrameImpl> frame, int errorCode, const CefString& url);
     // Channel thread: what the client made callable in a frame's new context.
     void OnGlobalFunctions(int frameIndex, std::vector<CefString> names);
+    // Any thread: the render side set an attribute of the frame's body.
+    void OnBodyChanged(int frameIndex, const CefString& name, const CefString& value);
     // Channel thread: a message from the render process, for the UI thread.
     void DeliverProcessMessage(CefRefPtr<CefProcessMessage> message);
 

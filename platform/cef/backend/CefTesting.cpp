@@ -52,6 +52,18 @@ bool FrameCounts(int browserId, uint64_t* decoded, uint64_t* painted) {
     return browser && backend && backend->FrameCounts(*browser, *decoded, *painted);
 }
 
+bool SendToRender(int browserId, const std::u16string& name,
+                  const std::vector<std::u16string>& args) {
+    Engine& engine = Engine::Get();
+    CefRefPtr<BrowserHostImpl> browser =
+        engine.IsRunning() ? engine.FindBrowser(browserId) : nullptr;
+    if (!browser) return false;
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(CefString(name));
+    CefRefPtr<CefListValue> list = message->GetArgumentList();
+    for (size_t i = 0; i < args.size(); ++i) list->SetString(i, CefString(args[i]));
+    return browser->SendProcessMessage(PID_RENDERER, message);
+}
+
 std::vector<Record> RecordsSince(size_t from, size_t* next) {
     return cefimpl::RecordLog::Since(from, next);
 }

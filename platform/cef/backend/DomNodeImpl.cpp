@@ -20,4 +20,9 @@ bool CefDOMNodeImpl::SetElementAttribute(const CefString& name, const CefString&
     return true;
 }
 
+std::map<std::u16string, CefString> CefDOMNodeImpl::Attributes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_attributes;
+}
+
 }  // namespace cefimpl

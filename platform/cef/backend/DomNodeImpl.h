@@ -19,6 +19,7 @@ public:
     bool HasElementAttribute(const CefString& name) override;
     CefString GetElementAttribute(const CefString& name) override;
     bool SetElementAttribute(const CefString& name, const CefString& value) override;
+    std::map<std::u16string, CefString> Attributes();
 
 private:
     const bool m_isElement;

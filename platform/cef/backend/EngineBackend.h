@@ -44,6 +44,10 @@ public:
     // frame's new script context.
     virtual void GlobalFunctions(BrowserHostImpl&, int /*frameIndex*/,
                                  const std::vector<CefString>& /*names*/) {}
+    // UI thread: the render side set an attribute of the frame's body; a
+    // backend with a real page sets it there too.
+    virtual void BodyChanged(BrowserHostImpl&, int /*frameIndex*/, const CefString& /*name*/,
+                             const CefString& /*value*/) {}
     // IO thread: a cookie the engine accepted, for the backend's browser.
     virtual void SetCookie(const CefString& /*url*/, const CefCookie& /*cookie*/) {}
     // Any thread: frames the browser's window was given and frames it

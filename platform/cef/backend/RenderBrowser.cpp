@@ -18,7 +18,11 @@ CefRefPtr<RenderFrame> RenderBrowser::PrepareFrame(int index, int64_t id, const 
         if (index == static_cast<int>(m_frames.size())) m_frames.push_back(nullptr);
         if (!m_frames[index] || m_frames[index]->GetIdentifier() != id) {
             if (m_frames[index]) closed.push_back(m_frames[index]);
-            m_frames[index] = new RenderFrame(this, index, id, name);
+            m_frames[index] = new RenderFrame(
+                this, index, id, name,
+                [this](int frame, const std::u16string& attribute, const CefString& value) {
+                    BodyChanged(frame, attribute, value);
+                });
         }
         frame = m_frames[index];
     }
@@ -62,6 +66,17 @@ CefRefPtr<CefFrame> RenderBrowser::GetFocusedFrame() {
 size_t RenderBrowser::GetFrameCount() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.size();
+}
+
+void RenderBrowser::BodyChanged(int index, const std::u16string& name, const CefString& value) {
+    WireWriter writer(WireType::kBodyChanged);
+    writer.I32(index).Str(name).Str(value.ToString16());
+    Sender sender;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sender = m_sender;
+    }
+    if (sender) sender(writer.Frame());
 }
 
 bool RenderBrowser::SendProcessMessage(CefProcessId targetProcess,

@@ -23,6 +23,8 @@ public:
     CefRefPtr<RenderFrame> PrepareFrame(int index, int64_t id, const CefString& name);
     CefRefPtr<RenderFrame> FrameAt(int index);
     void SetFocusedFrame(int index);
+    // Tells the browser process of an attribute set on the frame's body.
+    void BodyChanged(int index, const std::u16string& name, const CefString& value);
     // Ends every frame and stops sending; the browser is gone for good.
     void Close();
 

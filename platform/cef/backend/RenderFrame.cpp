@@ -86,13 +86,21 @@ CefRefPtr<CefBrowser> RenderFrame::GetBrowser() {
 void RenderFrame::VisitDOM(CefRefPtr<CefDOMVisitor> visitor) {
     if (!visitor) return;
     CefRefPtr<CefDOMDocumentImpl> document;
+    CefRefPtr<CefDOMNodeImpl> body;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        body = m_body;
         document = new CefDOMDocumentImpl(m_document.get(), m_body.get(), m_focused.get(), m_url);
     }
+    const auto before = body ? body->Attributes() : std::map<std::u16string, CefString>();
     // Outside the lock: the visitor may well ask the frame for more.
     visitor->Visit(document.get());
     document->Invalidate();
+    if (!body || !m_bodyChanged) return;
+    for (const auto& [name, value] : body->Attributes()) {
+        auto was = before.find(name);
+        if (was == before.end() || was->second != value) m_bodyChanged(m_index, name, value);
+    }
 }
 
 CefRefPtr<CefV8Context> RenderFrame::GetV8Context() {

@@ -6,14 +6,25 @@
 #include "cef/backend/DomNodeImpl.h"
 #include "cef/backend/V8ContextImpl.h"
 
+#include <functional>
 #include <mutex>
 
 namespace cefimpl {
 
 class RenderFrame : public CefFrame {
 public:
-    RenderFrame(CefRefPtr<CefBrowser> browser, int index, int64_t id, const CefString& name)
-        : m_browser(browser), m_index(index), m_id(id), m_name(name) {}
+    // Told of each attribute a visit set on the body: the real page's body
+    // is the browser process's to change.
+    using BodyListener =
+        std::function<void(int index, const std::u16string& name, const CefString& value)>;
+
+    RenderFrame(CefRefPtr<CefBrowser> browser, int index, int64_t id, const CefString& name,
+                BodyListener bodyChanged = {})
+        : m_browser(browser),
+          m_index(index),
+          m_id(id),
+          m_name(name),
+          m_bodyChanged(std::move(bodyChanged)) {}
 
     int Index() const { return m_index; }
     // A new document at `url`: a body without attributes, no focus, and a
@@ -46,6 +57,7 @@ private:
     const int m_index;
     const int64_t m_id;
     const CefString m_name;
+    const BodyListener m_bodyChanged;
     CefString m_url;
     CefRefPtr<CefV8ContextImpl> m_context;
     CefRefPtr<CefDOMNodeImpl> m_document = new CefDOMNodeImpl(false, "#document");

@@ -139,6 +139,15 @@ std::string RenderProcessHost::OnFrame(const std::string& payload) {
                    {Wide(std::to_string(index)), name, value, hasBody ? u"body" : u"no-body"});
             return std::string();
         }
+        case WireType::kBodyChanged: {
+            int index = reader.I32();
+            std::u16string name = reader.Str();
+            std::u16string value = reader.Str();
+            if (!reader.Finish()) break;
+            Record("body-changed", {Wide(std::to_string(index)), name, value});
+            if (browser) browser->OnBodyChanged(index, name, value);
+            return std::string();
+        }
         case WireType::kScriptResult: {
             int index = reader.I32();
             std::u16string name = reader.Str();

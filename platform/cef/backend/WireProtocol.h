@@ -15,6 +15,8 @@
 //     kScriptResult   i32 frame index, str function name, str outcome
 //     kGlobalFunctions i32 frame index, u32 count, str name... (what the
 //                     client made callable in the frame's new context)
+//     kBodyChanged    i32 frame index, str name, str value (an attribute a
+//                     DOM visitor set on the frame's body)
 //   browser -> render
 //     kContextCreated i64 frame id, i32 frame index, str name, bool main, str url
 //     kToRender       str name, values
@@ -38,6 +40,7 @@ enum class WireType : uint8_t {
     kBodyAttribute = 3,
     kScriptResult = 4,
     kGlobalFunctions = 5,
+    kBodyChanged = 6,
 
     kContextCreated = 20,
     kToRender = 21,

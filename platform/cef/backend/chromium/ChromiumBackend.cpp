@@ -319,6 +319,12 @@ void ChromiumBackend::GlobalFunctions(BrowserHostImpl& browser, int frameIndex,
     if (auto page = PageOf(browser.Id())) page->OfferFunctions(frameIndex, texts);
 }
 
+void ChromiumBackend::BodyChanged(BrowserHostImpl& browser, int frameIndex, const CefString& name,
+                                  const CefString& value) {
+    REQUIRE_UI_THREAD();
+    if (auto page = PageOf(browser.Id())) page->SetBodyAttribute(frameIndex, name, value);
+}
+
 void ChromiumBackend::TargetInfoChanged(const nlohmann::json& info) {
     const std::string targetId = StringField(info, "targetId");
     for (auto& page : AllPages()) {

@@ -50,6 +50,8 @@ public:
                      LPARAM lParam, LRESULT& result) override;
     void GlobalFunctions(BrowserHostImpl& browser, int frameIndex,
                          const std::vector<CefString>& names) override;
+    void BodyChanged(BrowserHostImpl& browser, int frameIndex, const CefString& name,
+                     const CefString& value) override;
     void SetCookie(const CefString& url, const CefCookie& cookie) override;
     bool FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) override;
     void Shutdown() override;

@@ -10,6 +10,7 @@
 #include "cef/backend/WireWriter.h"
 #include "cef/backend/chromium/AuthChallenge.h"
 #include "cef/backend/chromium/Base64.h"
+#include "cef/backend/chromium/BodyAttributeScript.h"
 #include "cef/backend/chromium/JsDialogRequest.h"
 #include "cef/backend/chromium/JsonField.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
@@ -17,6 +18,7 @@
 #include "cef/backend/chromium/DocumentAddress.h"
 #include "cef/backend/chromium/NetError.h"
 #include "cef/backend/chromium/OpenFileDialog.h"
+#include "cef/backend/chromium/TargetSetUp.h"
 
 #include <algorithm>
 
@@ -70,6 +72,17 @@ void ChromiumPage::Open(const std::string& existingTarget) {
     HWND window = m_browser->Window();
     if (window) GetClientRect(window, &client);
     m_screencast = std::make_shared<ScreencastControl>(m_connection, m_surface, window);
+    std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    // Frames of other sites report as the page's own frames do.
+    FrameAttachments::Hooks hooks;
+    hooks.attached = [weak](const std::string& sessionId) {
+        if (auto self = weak.lock()) self->Subscribe(sessionId, false);
+    };
+    hooks.detached = [weak](const std::string& sessionId) {
+        if (auto self = weak.lock())
+            self->OnUi([sessionId](ChromiumPage& page) { page.ForgetContexts(sessionId); });
+    };
+    m_attachments = std::make_shared<FrameAttachments>(m_connection, std::move(hooks));
     // Sized anew, screencast included, though the window may have told its
     // size already.
     m_width = m_height = 0;
@@ -79,7 +92,6 @@ void ChromiumPage::Open(const std::string& existingTarget) {
         AttachTo(existingTarget);
         return;
     }
-    std::weak_ptr<ChromiumPage> weak = shared_from_this();
     m_connection.Command("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, {},
                          [weak](const CdpResponse& created) {
                              auto self = weak.lock();
@@ -127,6 +139,7 @@ void ChromiumPage::Close() {
         m_waiting.clear();
     }
     if (m_screencast) m_screencast->Stop();
+    if (m_attachments) m_attachments->Close();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
     if (m_dialog) m_dialog->Dismiss();
     ReplaceSelectList(nullptr);
@@ -146,23 +159,11 @@ void ChromiumPage::Attached(const std::string& sessionId) {
         if (m_closed || sessionId.empty()) return;
         m_sessionId = sessionId;
     }
-    Subscribe();
+    Subscribe(sessionId, true);
     // The page's own set-up goes first, before anything asked of it meanwhile.
-    SendNow(sessionId, {"Page.enable", Json::object(), {}});
-    SendNow(sessionId, {"Network.enable", {{"maxPostDataSize", 0}}, {}});
-    SendNow(sessionId, {"Runtime.addBinding", {{"name", std::string(kSignalBinding)}}, {}});
-    SendNow(sessionId, {"Page.addScriptToEvaluateOnNewDocument", {{"source", PageScript()}}, {}});
-    SendNow(sessionId, {"Runtime.enable", Json::object(), {}});
-    // A file input asks the client, which shows the system's Open dialog.
-    SendNow(sessionId, {"Page.setInterceptFileChooserDialog", {{"enabled", true}}, {}});
-    // Chromium raises Fetch.authRequired only for requests it paused, so
-    // the pattern cannot be narrower than every request: a challenge may
-    // come for any of them, a page's images and scripts as much as the page.
-    SendNow(sessionId,
-            {"Fetch.enable",
-             {{"handleAuthRequests", true},
-              {"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}},
-             {}});
+    for (const TargetCommand& command : PageTargetSetUp())
+        SendNow(sessionId, {command.method, command.params, {}});
+    m_attachments->Watch(sessionId);
     for (;;) {
         std::vector<Pending> waiting;
         {
@@ -194,18 +195,26 @@ void ChromiumPage::Send(const std::string& method, const Json& params,
     SendNow(sessionId, {method, params, std::move(onResponse)});
 }
 
+void ChromiumPage::SendTo(const std::string& sessionId, const std::string& method,
+                          const Json& params, CdpSession::ResponseHandler onResponse) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_closed) return;
+    }
+    if (sessionId.empty() || !m_attachments->Has(sessionId)) {
+        Send(method, params, std::move(onResponse));
+        return;
+    }
+    SendNow(sessionId, {method, params, std::move(onResponse)});
+}
+
 void ChromiumPage::SendNow(const std::string& sessionId, Pending command) {
     m_connection.Command(command.method, command.params, sessionId, std::move(command.onResponse));
 }
 
-void ChromiumPage::On(const std::string& method,
+void ChromiumPage::On(const std::string& sessionId, const std::string& method,
                       std::function<void(ChromiumPage&, const Json&)> handler) {
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
-    std::string sessionId;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        sessionId = m_sessionId;
-    }
     CdpSession::HandlerId id =
         m_connection.Session().On(method, sessionId, [weak, handler](const Json& params) {
             if (auto self = weak.lock()) handler(*self, params);
@@ -227,55 +236,71 @@ void ChromiumPage::OnUi(std::function<void(ChromiumPage&)> work) {
     });
 }
 
-void ChromiumPage::Subscribe() {
-    On("Page.screencastFrame", [](ChromiumPage& p, const Json& e) { p.ScreencastFrame(e); });
-    auto ui = [this](const char* method, void (ChromiumPage::*handler)(const Json&),
-                     const char* field) {
-        std::string key = field ? field : "";
-        On(method, [handler, key](ChromiumPage& p, const Json& e) {
-            Json value = key.empty() ? e : ObjectField(e, key.c_str());
-            p.OnUi([handler, value](ChromiumPage& page) { (page.*handler)(value); });
+void ChromiumPage::Subscribe(const std::string& sessionId, bool pageTarget) {
+    auto on = [this, &sessionId](const char* method,
+                                 std::function<void(ChromiumPage&, const Json&)> handler) {
+        On(sessionId, method, std::move(handler));
+    };
+    if (pageTarget) {
+        on("Page.screencastFrame", [](ChromiumPage& p, const Json& e) { p.ScreencastFrame(e); });
+        on("Inspector.targetCrashed", [](ChromiumPage& p, const Json&) {
+            p.OnUi([](ChromiumPage& page) { page.Crashed(); });
+        });
+    }
+    auto ui = [&on](const char* method, void (ChromiumPage::*handler)(const Json&)) {
+        on(method, [handler](ChromiumPage& p, const Json& e) {
+            p.OnUi([handler, e](ChromiumPage& page) { (page.*handler)(e); });
         });
     };
-    On("Page.frameStartedNavigating", [](ChromiumPage& p, const Json& e) {
+    // The same for handlers that answer on the session the event came on.
+    auto answering = [&on, sessionId](const char* method, void (ChromiumPage::*handler)(
+                                                              const std::string&, const Json&)) {
+        on(method, [handler, sessionId](ChromiumPage& p, const Json& e) {
+            p.OnUi([handler, sessionId, e](ChromiumPage& page) { (page.*handler)(sessionId, e); });
+        });
+    };
+    on("Page.frameStartedNavigating", [](ChromiumPage& p, const Json& e) {
         std::string frameId = StringField(e, "frameId"), url = StringField(e, "url");
         p.OnUi([frameId, url](ChromiumPage& page) { page.m_navigating[frameId] = url; });
     });
-    ui("Runtime.executionContextCreated", &ChromiumPage::ContextCreated, "context");
-    ui("Network.requestWillBeSent", &ChromiumPage::DocumentRequest, nullptr);
-    ui("Network.responseReceived", &ChromiumPage::DocumentResponse, nullptr);
-    ui("Network.loadingFailed", &ChromiumPage::DocumentFailed, nullptr);
-    ui("Page.javascriptDialogOpening", &ChromiumPage::DialogOpening, nullptr);
-    ui("Page.fileChooserOpened", &ChromiumPage::FileChooserOpened, nullptr);
-    On("Page.javascriptDialogClosed", [](ChromiumPage& p, const Json&) {
+    on("Runtime.executionContextCreated", [sessionId](ChromiumPage& p, const Json& e) {
+        Json context = ObjectField(e, "context");
+        p.OnUi(
+            [sessionId, context](ChromiumPage& page) { page.ContextCreated(sessionId, context); });
+    });
+    ui("Network.requestWillBeSent", &ChromiumPage::DocumentRequest);
+    ui("Network.responseReceived", &ChromiumPage::DocumentResponse);
+    ui("Network.loadingFailed", &ChromiumPage::DocumentFailed);
+    answering("Page.javascriptDialogOpening", &ChromiumPage::DialogOpening);
+    answering("Page.fileChooserOpened", &ChromiumPage::FileChooserOpened);
+    on("Page.javascriptDialogClosed", [](ChromiumPage& p, const Json&) {
         p.OnUi([](ChromiumPage& page) { page.DialogClosed(); });
     });
-    On("Page.frameStartedLoading", [](ChromiumPage& p, const Json& e) {
+    on("Page.frameStartedLoading", [](ChromiumPage& p, const Json& e) {
         std::string frameId = StringField(e, "frameId");
         p.OnUi([frameId](ChromiumPage& page) { page.FrameStartedLoading(frameId); });
     });
-    On("Page.frameStoppedLoading", [](ChromiumPage& p, const Json& e) {
+    on("Page.frameStoppedLoading", [](ChromiumPage& p, const Json& e) {
         std::string frameId = StringField(e, "frameId");
         p.OnUi([frameId](ChromiumPage& page) { page.FrameStoppedLoading(frameId); });
     });
-    On("Runtime.executionContextDestroyed", [](ChromiumPage& p, const Json& e) {
-        int contextId = IntField(e, "executionContextId");
-        p.OnUi([contextId](ChromiumPage& page) { page.ContextDestroyed(contextId); });
+    on("Runtime.executionContextDestroyed", [sessionId](ChromiumPage& p, const Json& e) {
+        ContextKey context{sessionId, IntField(e, "executionContextId")};
+        p.OnUi([context](ChromiumPage& page) { page.ContextDestroyed(context); });
     });
-    On("Runtime.executionContextsCleared", [](ChromiumPage& p, const Json&) {
-        p.OnUi([](ChromiumPage& page) { page.m_contextFrames.clear(); });
+    on("Runtime.executionContextsCleared", [sessionId](ChromiumPage& p, const Json&) {
+        p.OnUi([sessionId](ChromiumPage& page) { page.ForgetContexts(sessionId); });
     });
-    On("Runtime.bindingCalled", [](ChromiumPage& p, const Json& e) {
+    on("Runtime.bindingCalled", [sessionId](ChromiumPage& p, const Json& e) {
         if (StringField(e, "name") != kSignalBinding) return;
-        int contextId = IntField(e, "executionContextId");
+        ContextKey context{sessionId, IntField(e, "executionContextId")};
         std::string payload = StringField(e, "payload");
-        p.OnUi(
-            [contextId, payload](ChromiumPage& page) { page.BindingCalled(contextId, payload); });
+        p.OnUi([context, payload](ChromiumPage& page) { page.BindingCalled(context, payload); });
     });
-    On("Fetch.requestPaused", [](ChromiumPage& p, const Json& e) { p.RequestPaused(e); });
-    On("Fetch.authRequired", [](ChromiumPage& p, const Json& e) { p.AuthRequired(e); });
-    On("Inspector.targetCrashed",
-       [](ChromiumPage& p, const Json&) { p.OnUi([](ChromiumPage& page) { page.Crashed(); }); });
+    on("Fetch.requestPaused",
+       [sessionId](ChromiumPage& p, const Json& e) { p.RequestPaused(sessionId, e); });
+    on("Fetch.authRequired",
+       [sessionId](ChromiumPage& p, const Json& e) { p.AuthRequired(sessionId, e); });
 }
 
 // ---- What the engine asks -------------------------------------------------------------
@@ -457,6 +482,7 @@ void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16stri
     const std::string script = FunctionsScript(names);
     EvaluateInFrame(FrameIdAt(frameIndex), script);
     if (names == m_functions) return;
+    m_attachments->SetFunctionsScript(script);
     // Later documents get them before their own scripts run.
     m_functions = names;
     if (!m_functionsScript.empty()) {
@@ -475,10 +501,17 @@ void ChromiumPage::OfferFunctions(int frameIndex, const std::vector<std::u16stri
     ReleaseParkedLoad();
 }
 
+void ChromiumPage::SetBodyAttribute(int frameIndex, const CefString& name, const CefString& value) {
+    REQUIRE_UI_THREAD();
+    EvaluateInFrame(FrameIdAt(frameIndex),
+                    BodyAttributeScript(name.ToString16(), value.ToString16()));
+}
+
 void ChromiumPage::EvaluateInFrame(const std::string& frameId, const std::string& script) {
-    for (const auto& entry : m_contextFrames) {
-        if (entry.second != frameId) continue;
-        Send("Runtime.evaluate", {{"expression", script}, {"contextId", entry.first}});
+    for (const auto& [context, frame] : m_contextFrames) {
+        if (frame != frameId) continue;
+        SendTo(context.first, "Runtime.evaluate",
+               {{"expression", script}, {"contextId", context.second}});
     }
 }
 
@@ -507,8 +540,8 @@ CefRefPtr<FrameImpl> ChromiumPage::FrameFor(const std::string& frameId, bool cre
     return m_browser->FrameAt(static_cast<int>(index));
 }
 
-int ChromiumPage::FrameIndexOf(int contextId) const {
-    auto context = m_contextFrames.find(contextId);
+int ChromiumPage::FrameIndexOf(const ContextKey& key) const {
+    auto context = m_contextFrames.find(key);
     if (context == m_contextFrames.end()) return -1;
     for (size_t i = 0; i < m_frameIds.size(); ++i) {
         if (m_frameIds[i] == context->second) return static_cast<int>(i);
@@ -584,7 +617,7 @@ void ChromiumPage::FrameStoppedLoading(const std::string& frameId) {
     }
 }
 
-void ChromiumPage::ContextCreated(const Json& context) {
+void ChromiumPage::ContextCreated(const std::string& sessionId, const Json& context) {
     REQUIRE_UI_THREAD();
     Json aux = ObjectField(context, "auxData");
     if (!BoolField(aux, "isDefault")) return;
@@ -594,27 +627,36 @@ void ChromiumPage::ContextCreated(const Json& context) {
     CefRefPtr<FrameImpl> frame = Commit(frameId, origin.empty() || origin == "://");
     if (!frame) return;
     const int contextId = IntField(context, "id");
-    m_contextFrames[contextId] = frameId;
+    m_contextFrames[{sessionId, contextId}] = frameId;
     // Neither the target-wide binding nor the new-document script always
     // reaches a document that moved to another render process (seen rarely:
     // a login page whose functions did nothing). Both are given to the
     // context itself; the script guards itself against running twice.
-    Send("Runtime.addBinding",
-         {{"name", std::string(kSignalBinding)}, {"executionContextId", contextId}});
-    Send("Runtime.evaluate", {{"expression", PageScript()}, {"contextId", contextId}});
+    SendTo(sessionId, "Runtime.addBinding",
+           {{"name", std::string(kSignalBinding)}, {"executionContextId", contextId}});
+    SendTo(sessionId, "Runtime.evaluate", {{"expression", PageScript()}, {"contextId", contextId}});
     m_browser->SendContextCreated(frame);
 }
 
-void ChromiumPage::ContextDestroyed(int contextId) { m_contextFrames.erase(contextId); }
-
-void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
+void ChromiumPage::ContextDestroyed(const ContextKey& context) {
     REQUIRE_UI_THREAD();
-    const int frameIndex = FrameIndexOf(contextId);
+    m_contextFrames.erase(context);
+}
+
+void ChromiumPage::ForgetContexts(const std::string& sessionId) {
+    REQUIRE_UI_THREAD();
+    for (auto it = m_contextFrames.begin(); it != m_contextFrames.end();)
+        it = it->first.first == sessionId ? m_contextFrames.erase(it) : std::next(it);
+}
+
+void ChromiumPage::BindingCalled(const ContextKey& context, const std::string& payload) {
+    REQUIRE_UI_THREAD();
+    const int frameIndex = FrameIndexOf(context);
     std::optional<PageSignal> signal = ParsePageSignal(payload);
     if (frameIndex < 0 || !signal) return;
     switch (signal->kind) {
         case PageSignal::kPopup:
-            RequestPopup(contextId, frameIndex, *signal);
+            RequestPopup(context, frameIndex, *signal);
             break;
         case PageSignal::kFocus: {
             WireWriter message(WireType::kFocusElement);
@@ -638,11 +680,12 @@ void ChromiumPage::BindingCalled(int contextId, const std::string& payload) {
     }
 }
 
-void ChromiumPage::RequestPopup(int contextId, int frameIndex, const PageSignal& signal) {
+void ChromiumPage::RequestPopup(const ContextKey& context, int frameIndex,
+                                const PageSignal& signal) {
     REQUIRE_UI_THREAD();
-    auto context = m_contextFrames.find(contextId);
-    const std::string ticket = signal.window && m_popups && context != m_contextFrames.end()
-                                   ? m_popups->Asked(context->second)
+    auto frame = m_contextFrames.find(context);
+    const std::string ticket = signal.window && m_popups && frame != m_contextFrames.end()
+                                   ? m_popups->Asked(frame->second)
                                    : std::string();
     std::shared_ptr<EnginePopup> popups = m_popups;
     CefString url(signal.url), name(signal.frameName);
@@ -687,13 +730,13 @@ void ChromiumPage::DocumentFailed(const Json& params) {
     }
 }
 
-void ChromiumPage::DialogOpening(const Json& params) {
+void ChromiumPage::DialogOpening(const std::string& sessionId, const Json& params) {
     REQUIRE_UI_THREAD();
     std::optional<JsDialogRequest> request = ParseJsDialogRequest(params);
     if (!request || request->kind == JsDialogRequest::kBeforeUnload) {
         if (request) PageEvents::BeforeUnload(*m_browser, Text(request->message));
         // Leaving a page is never held up by a question nobody sees.
-        Send("Page.handleJavaScriptDialog", DialogAnswerParams(true, std::nullopt));
+        SendTo(sessionId, "Page.handleJavaScriptDialog", DialogAnswerParams(true, std::nullopt));
         return;
     }
     m_browser->Record("js-dialog", {FromUtf8(request->caption), FromUtf8(request->message)});
@@ -701,32 +744,33 @@ void ChromiumPage::DialogOpening(const Json& params) {
     HWND window = m_browser->Window();
     m_dialog = std::make_unique<JsDialogWindow>(
         window ? GetAncestor(window, GA_ROOT) : nullptr, *request,
-        [weak](bool accept, const std::optional<std::string>& text) {
+        [weak, sessionId](bool accept, const std::optional<std::string>& text) {
             if (auto self = weak.lock())
-                self->Send("Page.handleJavaScriptDialog", DialogAnswerParams(accept, text));
+                self->SendTo(sessionId, "Page.handleJavaScriptDialog",
+                             DialogAnswerParams(accept, text));
         });
 }
 
-void ChromiumPage::FileChooserOpened(const Json& params) {
+void ChromiumPage::FileChooserOpened(const std::string& sessionId, const Json& params) {
     REQUIRE_UI_THREAD();
     const int node = IntField(params, "backendNodeId");
     if (!node) return;
     HWND window = m_browser->Window();
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
-    OpenFileDialog::Ask(
-        window ? GetAncestor(window, GA_ROOT) : nullptr,
-        StringField(params, "mode") == "selectMultiple",
-        [weak, node](const std::vector<std::wstring>& chosen) {
-            auto self = weak.lock();
-            if (!self || chosen.empty()) return;
-            // The browser reads the files by its own names for them.
-            Json files = Json::array();
-            for (const std::wstring& path : chosen) {
-                const std::string name = ChromiumProcess::BrowserPathOf(path);
-                if (!name.empty()) files.push_back(name);
-            }
-            self->Send("DOM.setFileInputFiles", {{"files", files}, {"backendNodeId", node}});
-        });
+    OpenFileDialog::Ask(window ? GetAncestor(window, GA_ROOT) : nullptr,
+                        StringField(params, "mode") == "selectMultiple",
+                        [weak, sessionId, node](const std::vector<std::wstring>& chosen) {
+                            auto self = weak.lock();
+                            if (!self || chosen.empty()) return;
+                            // The browser reads the files by its own names for them.
+                            Json files = Json::array();
+                            for (const std::wstring& path : chosen) {
+                                const std::string name = ChromiumProcess::BrowserPathOf(path);
+                                if (!name.empty()) files.push_back(name);
+                            }
+                            self->SendTo(sessionId, "DOM.setFileInputFiles",
+                                         {{"files", files}, {"backendNodeId", node}});
+                        });
 }
 
 void ChromiumPage::OpenSelectList(const std::string& frameId, const SelectRequest& request) {
@@ -773,32 +817,32 @@ void ChromiumPage::ScreencastFrame(const Json& params) { m_screencast->Frame(par
 
 // ---- Authentication -------------------------------------------------------------------
 
-void ChromiumPage::RequestPaused(const Json& params) {
+void ChromiumPage::RequestPaused(const std::string& sessionId, const Json& params) {
     // Straight on, never through the UI thread: every request of the page
     // passes here, and a busy UI thread must not hold up the page's loading.
-    Send("Fetch.continueRequest", {{"requestId", StringField(params, "requestId")}});
+    SendTo(sessionId, "Fetch.continueRequest", {{"requestId", StringField(params, "requestId")}});
 }
 
-void ChromiumPage::AuthRequired(const Json& params) {
+void ChromiumPage::AuthRequired(const std::string& sessionId, const Json& params) {
     const std::string requestId = StringField(params, "requestId");
     const AuthChallenge challenge = ParseAuthChallenge(ObjectField(params, "authChallenge"));
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
     // The client may answer on any thread, at any later time.
-    auto answer = [weak, requestId](bool provide, const CefString& user,
-                                    const CefString& password) {
+    auto answer = [weak, sessionId, requestId](bool provide, const CefString& user,
+                                               const CefString& password) {
         auto self = weak.lock();
         if (!self) return;
-        self->Send("Fetch.continueWithAuth",
-                   provide
-                       ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
-                       : CancelAuthParams(requestId));
+        self->SendTo(sessionId, "Fetch.continueWithAuth",
+                     provide
+                         ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
+                         : CancelAuthParams(requestId));
     };
     const bool posted = m_browser->PostTo(TID_IO, [challenge, answer](BrowserHostImpl& browser) {
         PageEvents::RequestCredentials(browser, challenge.isProxy, Text(challenge.host),
                                        challenge.port, Text(challenge.realm),
                                        Text(challenge.scheme), answer);
     });
-    if (!posted) Send("Fetch.continueWithAuth", CancelAuthParams(requestId));
+    if (!posted) SendTo(sessionId, "Fetch.continueWithAuth", CancelAuthParams(requestId));
 }
 
 // ---- Input ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "cef/backend/chromium/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/EnginePopup.h"
+#include "cef/backend/chromium/FrameAttachments.h"
 #include "cef/backend/chromium/ImeComposition.h"
 #include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
@@ -68,6 +69,8 @@ public:
     void Paint(HDC dc, const RECT& client);
     bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void OfferFunctions(int frameIndex, const std::vector<std::u16string>& names);
+    // UI thread: an attribute the client set on the frame's body.
+    void SetBodyAttribute(int frameIndex, const CefString& name, const CefString& value);
     // Any thread: what the browser says of its target.
     void TargetInfoChanged(const std::string& title, const std::string& url);
     // Any thread: the browser is gone; the page says so until reloaded:
@@ -76,6 +79,9 @@ public:
 
 private:
     using Json = nlohmann::json;
+    // A script context: the session it lives in (the page's, or a frame's
+    // of another site) and its id there, which other sessions reuse.
+    using ContextKey = std::pair<std::string, int>;
 
     // ---- Session (any thread) ----
     void AttachTo(const std::string& targetId);
@@ -89,26 +95,34 @@ private:
     void SendNow(const std::string& sessionId, Pending command);
     void Send(const std::string& method, const Json& params = Json::object(),
               CdpSession::ResponseHandler onResponse = {});
-    void Subscribe();
-    void On(const std::string& method, std::function<void(ChromiumPage&, const Json&)> handler);
+    // To the page's own session, or to a frame's.
+    void SendTo(const std::string& sessionId, const std::string& method,
+                const Json& params = Json::object(), CdpSession::ResponseHandler onResponse = {});
+    // The page's events of one session: the page's own, or an attached
+    // frame's (which has no pictures of its own).
+    void Subscribe(const std::string& sessionId, bool pageTarget);
+    void On(const std::string& sessionId, const std::string& method,
+            std::function<void(ChromiumPage&, const Json&)> handler);
     // Runs `work` on the UI thread while the page is open.
     void OnUi(std::function<void(ChromiumPage&)> work);
 
     // ---- Events (UI thread) ----
     void FrameStartedLoading(const std::string& frameId);
     void FrameStoppedLoading(const std::string& frameId);
-    void ContextCreated(const Json& context);
-    void ContextDestroyed(int contextId);
-    void BindingCalled(int contextId, const std::string& payload);
+    void ContextCreated(const std::string& sessionId, const Json& context);
+    void ContextDestroyed(const ContextKey& context);
+    // A frame's session ended, or all its contexts did.
+    void ForgetContexts(const std::string& sessionId);
+    void BindingCalled(const ContextKey& context, const std::string& payload);
     // The client's popup policy decides; a window the page holds waits for
     // its answer in Chromium.
-    void RequestPopup(int contextId, int frameIndex, const PageSignal& signal);
+    void RequestPopup(const ContextKey& context, int frameIndex, const PageSignal& signal);
     void DocumentRequest(const Json& params);
     void DocumentResponse(const Json& params);
     void DocumentFailed(const Json& params);
-    void DialogOpening(const Json& params);
+    void DialogOpening(const std::string& sessionId, const Json& params);
     void DialogClosed();
-    void FileChooserOpened(const Json& params);
+    void FileChooserOpened(const std::string& sessionId, const Json& params);
     // A drop-down list of the frame's document, shown for the player.
     void OpenSelectList(const std::string& frameId, const SelectRequest& request);
     // Any thread: `list` becomes the page's open list; the one before goes.
@@ -119,15 +133,15 @@ private:
     // ---- Authentication (reader thread) ----
     // Every request is paused so that its challenge, if one comes, reaches
     // the client; one that is not challenged goes on at once from here.
-    void RequestPaused(const Json& params);
-    void AuthRequired(const Json& params);
+    void RequestPaused(const std::string& sessionId, const Json& params);
+    void AuthRequired(const std::string& sessionId, const Json& params);
 
     // ---- Frames (UI thread) ----
     // A frame's new document: its address, and the frames it drops.
     CefRefPtr<FrameImpl> Commit(const std::string& frameId, bool emptyDocument);
     // The engine's frame for a Chromium frame id, made when new.
     CefRefPtr<FrameImpl> FrameFor(const std::string& frameId, bool create);
-    int FrameIndexOf(int contextId) const;
+    int FrameIndexOf(const ContextKey& context) const;
     // Runs `script` in the frame's documents.
     void EvaluateInFrame(const std::string& frameId, const std::string& script);
     std::string FrameIdAt(int index) const;
@@ -163,6 +177,8 @@ private:
     FrameSurface m_surface;
     // Set by Open; stopped by Close.
     std::shared_ptr<ScreencastControl> m_screencast;
+    // Set by Open; closed by Close.
+    std::shared_ptr<FrameAttachments> m_attachments;
 
     // Touched by the reader thread and the UI thread.
     mutable std::mutex m_lock;
@@ -178,14 +194,14 @@ private:
 
     // UI thread only.
     std::string m_mainFrameId;
-    std::vector<std::string> m_frameIds;               // by the engine's frame index
-    std::map<int, std::string> m_contextFrames;        // default context id -> frame id
-    std::map<std::string, std::string> m_requests;     // document request id -> frame id
-    std::map<std::string, std::string> m_requestUrls;  // document request id -> address
-    std::map<std::string, std::string> m_navigating;   // frame id -> where it goes
-    std::map<std::string, int> m_statuses;             // frame id -> its document's status
-    std::vector<std::u16string> m_functions;           // what every new document gets
-    std::string m_functionsScript;                     // its new-document script id
+    std::vector<std::string> m_frameIds;                // by the engine's frame index
+    std::map<ContextKey, std::string> m_contextFrames;  // default context -> frame id
+    std::map<std::string, std::string> m_requests;      // document request id -> frame id
+    std::map<std::string, std::string> m_requestUrls;   // document request id -> address
+    std::map<std::string, std::string> m_navigating;    // frame id -> where it goes
+    std::map<std::string, int> m_statuses;              // frame id -> its document's status
+    std::vector<std::u16string> m_functions;            // what every new document gets
+    std::string m_functionsScript;                      // its new-document script id
     std::string m_title;
     int m_width = 0;
     int m_height = 0;
