@@ -111,7 +111,12 @@ class RealPortal(RealPagesCase):
                           timeout=15, what="the Open dialog")
         owner = self.client.window(dialog["owner"])
         self.assertTrue(owner and not owner["parent"], owner)
-        time.sleep(0.5)
+        # Typing goes where the keyboard is: the dialog's name field, once the
+        # dialog has taken the activation and put the focus there.
+        wait_for(lambda: (lambda f: f["active"] == dialog["hwnd"]
+                          and f["focus"] not in (0, dialog["hwnd"]))(focus_of(self.client, dialog)),
+                 timeout=15, what=lambda: "the Open dialog active with a focused field, its "
+                 "thread has %s" % focus_of(self.client, dialog))
         self.shot("real-open-dialog")
         # Wine shows the Unix root as drive Z:.
         xdotool("type", "Z:" + path.replace("/", "\\"))
