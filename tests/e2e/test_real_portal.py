@@ -105,18 +105,25 @@ class RealPortal(RealPagesCase):
             f.write("ashgrove avatar")
         page = self.open_probe("upload")
         view = self.login_view()
+        # The client's own login windows are dialogs too: the Open dialog is
+        # the one that was not there before the click.
+        before = {w["hwnd"] for w in self.client.top_windows()}
         self.click(page, view, "#file")
         dialog = wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
-                                        if w["class"] == "#32770" and w["owner"]), None),
+                                        if w["class"] == "#32770" and w["owner"]
+                                        and w["hwnd"] not in before), None),
                           timeout=15, what="the Open dialog")
         owner = self.client.window(dialog["owner"])
         self.assertTrue(owner and not owner["parent"], owner)
         # Typing goes where the keyboard is: the dialog's name field, once the
-        # dialog has taken the activation and put the focus there.
-        wait_for(lambda: (lambda f: f["active"] == dialog["hwnd"]
-                          and f["focus"] not in (0, dialog["hwnd"]))(focus_of(self.client, dialog)),
-                 timeout=15, what=lambda: "the Open dialog active with a focused field, its "
-                 "thread has %s" % focus_of(self.client, dialog))
+        # dialog has taken the activation and put the focus there. (Asked of
+        # the foreground thread: Wine answers the dialog's own thread, which
+        # shares its input with the owner's, with nothing.)
+        foreground = lambda: focus_of(self.client, {"thread": 0})
+        wait_for(lambda: foreground()["active"] == dialog["hwnd"]
+                 and foreground()["focus"] not in (0, dialog["hwnd"]),
+                 timeout=15, what=lambda: "the Open dialog active with a focused field; the "
+                 "foreground has %s" % foreground())
         self.shot("real-open-dialog")
         # Wine shows the Unix root as drive Z:.
         xdotool("type", "Z:" + path.replace("/", "\\"))
