@@ -63,7 +63,10 @@ class RealDownloads(RealPagesCase):
             members, "document.querySelector('#auth-name').textContent"), "（空）")
         self.assertEqual(self.reader.evaluate(
             members, "document.querySelector('#auth-password').textContent"), "（空）")
-        requests = self.requests()
+        # Whether the portal's session cookie went along depends on what the
+        # profile saw before; only the credentials matter here.
+        requests = [" | ".join(part for part in line.split(" | ") if not part.startswith("Cookie:"))
+                    for line in self.requests()]
         self.assertIn("GET /members/ HTTP/1.1 | 401", requests)
         self.assertIn("GET /members/ HTTP/1.1 | Authorization: Basic Og== | 200", requests)
 
