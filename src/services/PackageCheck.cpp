@@ -4,8 +4,6 @@
 #include "services/UpdateRules.h"
 #include "services/UpdateSignatureKey.h"
 
-#include <process.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -22,25 +20,20 @@ std::string Lower(std::string text) {
 PackageCheck::~PackageCheck() { Finish(); }
 
 bool PackageCheck::Start(PackageCheckJob job, HWND window, UINT message) {
-    if (m_thread) return false;
+    if (m_thread.Started()) return false;
     m_job = std::move(job);
     m_result = PackageCheckResult();
     m_window = window;
     m_message = message;
-    const uintptr_t thread =
-        _beginthreadex(nullptr, 0, &PackageCheck::ThreadMain, this, 0, nullptr);
-    m_thread.reset(reinterpret_cast<HANDLE>(thread));
-    return static_cast<bool>(m_thread);
+    return m_thread.Start(&PackageCheck::ThreadMain, this);
 }
 
 PackageCheckResult PackageCheck::Finish() {
-    if (!m_thread) return m_result;
-    WaitForSingleObject(m_thread.get(), INFINITE);
-    m_thread.reset();
+    m_thread.Join();
     return m_result;
 }
 
-unsigned __stdcall PackageCheck::ThreadMain(void* self) {
+DWORD WINAPI PackageCheck::ThreadMain(void* self) {
     auto* check = static_cast<PackageCheck*>(self);
     // Only this thread writes the result until it ends; Finish reads it
     // after waiting for the end.

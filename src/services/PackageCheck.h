@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "handles/UniqueHandle.h"
+#include "handles/OwnedThread.h"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +41,7 @@ public:
     // lParam 0) to `window` when done. False, starting nothing, when a check
     // is running already or no thread can be made.
     bool Start(PackageCheckJob job, HWND window, UINT message);
-    bool Running() const { return static_cast<bool>(m_thread); }
+    bool Running() const { return m_thread.Started(); }
     // Waits for the running check (at once when its message has come) and
     // hands back its result; afterwards nothing is running.
     PackageCheckResult Finish();
@@ -50,11 +50,11 @@ public:
     static PackageCheckResult Run(const PackageCheckJob& job);
 
 private:
-    static unsigned __stdcall ThreadMain(void* self);
+    static DWORD WINAPI ThreadMain(void* self);
 
     PackageCheckJob m_job;
     PackageCheckResult m_result;
     HWND m_window = nullptr;
     UINT m_message = 0;
-    UniqueHandle m_thread;
+    OwnedThread m_thread;
 };

@@ -81,19 +81,17 @@ bool AutomationServer::Start(int port) {
         fflush(stderr);
         return false;
     }
-    m_thread.reset(CreateThread(nullptr, 0, &AutomationServer::ThreadMain, this, 0, nullptr));
-    if (!m_thread) return false;
+    if (!m_thread.Start(&AutomationServer::ThreadMain, this)) return false;
     fprintf(stderr, "engine: automation channel on 127.0.0.1:%d\n", ntohs(address.sin_port));
     fflush(stderr);
     return true;
 }
 
 void AutomationServer::Stop() {
-    if (m_thread) {
+    if (m_thread.Started()) {
         SetEvent(m_stopEvent.get());
         // The server thread only posts to engine threads; it never waits on them.
-        WaitForSingleObject(m_thread.get(), INFINITE);
-        m_thread.reset();
+        m_thread.Join();
     }
     m_sessions.clear();
     m_listener.reset();

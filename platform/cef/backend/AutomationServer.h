@@ -3,6 +3,7 @@
 // connections, one request line at a time each.
 #pragma once
 
+#include "handles/OwnedThread.h"
 #include "handles/UniqueHandle.h"
 #include "handles/UniqueSocket.h"
 
@@ -40,7 +41,7 @@ private:
     UniqueSocket m_listener;
     UniqueHandle m_listenEvent;
     UniqueHandle m_stopEvent;
-    UniqueHandle m_thread;
+    OwnedThread m_thread;
     std::vector<Session> m_sessions;
 };
 

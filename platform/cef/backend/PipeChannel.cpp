@@ -50,10 +50,7 @@ std::unique_ptr<PipeChannel> PipeChannel::Connect(const std::wstring& name, List
 bool PipeChannel::Start(HANDLE peer) {
     if (!m_stopEvent || !m_wakeEvent || !m_readEvent || !m_writeEvent) return false;
     m_peer = peer;
-    DWORD threadId = 0;
-    m_thread.reset(CreateThread(nullptr, 0, &PipeChannel::ThreadMain, this, 0, &threadId));
-    m_threadId = threadId;
-    if (m_thread) return true;
+    if (m_thread.Start(&PipeChannel::ThreadMain, this)) return true;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
     m_ended = true;
@@ -80,14 +77,13 @@ bool PipeChannel::HasEnded() const {
 
 void PipeChannel::Stop() {
     // From its own listener the channel can only be told to stop.
-    if (!m_thread || GetCurrentThreadId() == m_threadId) {
+    if (!m_thread.Started() || m_thread.IsCurrent()) {
         if (m_stopEvent) SetEvent(m_stopEvent.get());
         return;
     }
     SetEvent(m_stopEvent.get());
     // The channel thread waits on nobody, so a plain wait cannot deadlock.
-    WaitForSingleObject(m_thread.get(), INFINITE);
-    m_thread.reset();
+    m_thread.Join();
 }
 
 DWORD WINAPI PipeChannel::ThreadMain(void* self) {

@@ -5,6 +5,7 @@
 // WireProtocol.h) and handed to the listener on the channel thread.
 #pragma once
 
+#include "handles/OwnedThread.h"
 #include "handles/UniqueHandle.h"
 
 #include <deque>
@@ -67,8 +68,7 @@ private:
     const bool m_waitForClient;
     Listener& m_listener;
     HANDLE m_peer = nullptr;
-    UniqueHandle m_thread;
-    DWORD m_threadId = 0;
+    OwnedThread m_thread;
     UniqueHandle m_stopEvent;
     UniqueHandle m_wakeEvent;
     UniqueHandle m_readEvent;
