@@ -104,30 +104,21 @@ std::wstring Wide(const std::string& utf8) {
 }  // namespace
 
 JsDialogWindow::JsDialogWindow(HWND owner, JsDialogRequest request, Answer answer)
-    : m_owner(owner), m_request(std::move(request)), m_answer(std::move(answer)) {
-    m_thread.Start(&JsDialogWindow::ThreadMain, this);
+    : m_owner(owner),
+      m_request(std::move(request)),
+      m_answer(std::move(answer)),
+      m_window(kDismissMessage) {
     // Without a thread nobody can answer; the page must not wait for ever.
-    if (!m_thread.Started() && m_answer)
+    if (!m_window.Start(&JsDialogWindow::ThreadMain, this) && m_answer)
         m_answer(m_request.kind == JsDialogRequest::kAlert, std::nullopt);
 }
 
-JsDialogWindow::~JsDialogWindow() {
-    Dismiss();
-    // The answer may drop the last hold on the page that owns this object,
-    // on the dialog's own thread, which has answered and ends by itself.
-    m_thread.Join();
-}
+// Before the members the dialog's thread uses go.
+JsDialogWindow::~JsDialogWindow() { m_window.End(); }
 
-void JsDialogWindow::Dismiss() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_dismissed = true;
-    if (m_dialog) PostMessageW(m_dialog, kDismissMessage, 0, 0);
-}
+void JsDialogWindow::Dismiss() { m_window.Dismiss(); }
 
-bool JsDialogWindow::Open() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return !m_answered && !m_dismissed;
-}
+bool JsDialogWindow::Open() const { return m_window.Waiting(); }
 
 DWORD WINAPI JsDialogWindow::ThreadMain(void* self) {
     static_cast<JsDialogWindow*>(self)->Run();
@@ -163,15 +154,11 @@ void JsDialogWindow::Run() {
     const INT_PTR ended =
         DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), m_owner,
                                 &JsDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+    if (!m_window.Answer()) return;
+    // Without a dialog, the page goes on as after a player's OK.
     bool accept = m_request.kind == JsDialogRequest::kAlert;
     std::optional<std::string> text;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_dismissed) return;
-        // Without a dialog, the page goes on as after a player's OK.
-        if (ended != -1) accept = m_accepted, text = m_text;
-        m_answered = true;
-    }
+    if (ended != -1) accept = m_accepted, text = m_text;
     // Last, and from a copy: the answer may let go of the page that owns
     // this object.
     const Answer answer = m_answer;
@@ -188,8 +175,7 @@ INT_PTR CALLBACK JsDialogWindow::DialogProc(HWND dialog, UINT message, WPARAM wP
     auto self = reinterpret_cast<JsDialogWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (!self) return FALSE;
     if (message == WM_DESTROY) {
-        std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_dialog = nullptr;
+        self->m_window.Detach();
         return FALSE;
     }
     if (message == kDismissMessage) {
@@ -218,9 +204,7 @@ void JsDialogWindow::Initialise(HWND dialog) {
         // The dialog then focuses it, its first stop, with the text selected.
         SetWindowTextW(prompt, Wide(m_request.defaultPrompt).c_str());
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_dialog = dialog;
-    if (m_dismissed) PostMessageW(dialog, kDismissMessage, 0, 0);
+    m_window.Attach(dialog);
 }
 
 void JsDialogWindow::Finish(HWND dialog, bool accept) {
@@ -232,11 +216,8 @@ void JsDialogWindow::Finish(HWND dialog, bool accept) {
         typed.resize(static_cast<size_t>(length));
         text = ToUtf8(std::u16string(typed.begin(), typed.end()));
     }
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_accepted = accept;
-        m_text = text;
-    }
+    m_accepted = accept;
+    m_text = text;
     EndDialog(dialog, accept ? IDOK : IDCANCEL);
 }
 

@@ -5,11 +5,10 @@
 // nor the windows' thread does, so the other panels go on drawing.
 #pragma once
 
-#include "handles/OwnedThread.h"
 #include "cef/backend/chromium/JsDialogRequest.h"
+#include "cef/backend/chromium/WindowThread.h"
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -45,13 +44,10 @@ private:
     const HWND m_owner;
     const JsDialogRequest m_request;
     const Answer m_answer;
-    mutable std::mutex m_lock;
-    HWND m_dialog = nullptr;
-    bool m_dismissed = false;
-    bool m_answered = false;
-    bool m_accepted = false;  // what the player chose, once the dialog ends
+    // What the player chose, once the dialog ends (the dialog's thread only).
+    bool m_accepted = false;
     std::optional<std::string> m_text;
-    OwnedThread m_thread;
+    WindowThread m_window;
 };
 
 }  // namespace cefimpl::chromium

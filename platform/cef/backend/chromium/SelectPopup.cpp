@@ -33,27 +33,19 @@ ListRect WorkAreaAround(const ListRect& box) {
 }  // namespace
 
 SelectPopup::SelectPopup(HWND panel, SelectRequest request, Chosen chosen)
-    : m_panel(panel), m_request(std::move(request)), m_chosen(std::move(chosen)) {
-    m_thread.Start(&SelectPopup::ThreadMain, this);
+    : m_panel(panel),
+      m_request(std::move(request)),
+      m_chosen(std::move(chosen)),
+      m_window(kCloseMessage) {
+    m_window.Start(&SelectPopup::ThreadMain, this);
 }
 
-SelectPopup::~SelectPopup() {
-    Dismiss();
-    // The choice may drop the last hold on the page that owns this object,
-    // on the list's own thread, which has finished and ends by itself.
-    m_thread.Join();
-}
+// Before the members the list's thread uses go.
+SelectPopup::~SelectPopup() { m_window.End(); }
 
-void SelectPopup::Dismiss() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_dismissed = true;
-    if (m_list) PostMessageW(m_list, kCloseMessage, 0, 0);
-}
+void SelectPopup::Dismiss() { m_window.Dismiss(); }
 
-bool SelectPopup::Open() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_list && !m_dismissed && !m_finished;
-}
+bool SelectPopup::Open() const { return m_window.Shown(); }
 
 bool SelectPopup::TakeKey(WPARAM key, bool alt) {
     // Alt+Up or Alt+Down, and F4, close the list with the row taken, as the
@@ -63,10 +55,7 @@ bool SelectPopup::TakeKey(WPARAM key, bool alt) {
                                 key == VK_NEXT || key == VK_HOME || key == VK_END);
     const bool ends = key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB;
     if (!closes && !moves && !ends) return false;
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_list || m_dismissed || m_finished) return false;
-    PostMessageW(m_list, WM_KEYDOWN, closes ? VK_RETURN : key, 0);
-    return true;
+    return m_window.PostIfShown(WM_KEYDOWN, closes ? VK_RETURN : key, 0);
 }
 
 DWORD WINAPI SelectPopup::ThreadMain(void* self) {
@@ -96,13 +85,9 @@ HWND SelectPopup::Create() {
         WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10,
         GetAncestor(m_panel, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!list) return nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_list = list;
-        if (m_dismissed) {
-            DestroyWindow(list);
-            return nullptr;
-        }
+    if (!m_window.Attach(list)) {
+        DestroyWindow(list);
+        return nullptr;
     }
     if (m_font) SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     for (const SelectRequest::Option& option : m_request.options) {
@@ -132,6 +117,9 @@ LRESULT SelectPopup::Handle(HWND list, UINT message, WPARAM wParam, LPARAM lPara
         case kCloseMessage:
             DestroyWindow(list);
             return 0;
+        case WM_DESTROY:
+            m_window.Detach();
+            break;
         case WM_MOUSEMOVE: {
             // The row under the pointer is the one Enter or a click takes.
             const LRESULT item = SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam);
@@ -175,15 +163,10 @@ LRESULT SelectPopup::Handle(HWND list, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void SelectPopup::Finish(HWND list, int index) {
-    bool dismissed;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_finished) return;
-        m_finished = true;
-        dismissed = m_dismissed;
-    }
+    // Dismissed, the list is closing already.
+    if (!m_window.Answer()) return;
     ShowWindow(list, SW_HIDE);
-    if (!dismissed && index >= 0 && m_chosen) m_chosen(index);
+    if (index >= 0 && m_chosen) m_chosen(index);
     PostMessageW(list, kCloseMessage, 0, 0);
 }
 

@@ -6,13 +6,12 @@
 // The pointer picks as it hovers and a click chooses.
 #pragma once
 
-#include "handles/OwnedThread.h"
 #include "cef/backend/chromium/SelectRequest.h"
+#include "cef/backend/chromium/WindowThread.h"
 
 #include <windows.h>
 
 #include <functional>
-#include <mutex>
 
 namespace cefimpl::chromium {
 
@@ -42,19 +41,16 @@ private:
     void Run();
     HWND Create();
     LRESULT Handle(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
-    // The list's thread: the list closes, with `index` chosen unless -1.
+    // The list's thread: the list closes, with `index` chosen unless -1
+    // (or unless it was dismissed meanwhile).
     void Finish(HWND list, int index);
 
     const HWND m_panel;
     const SelectRequest m_request;
     const Chosen m_chosen;
-    mutable std::mutex m_lock;
-    HWND m_list = nullptr;
-    bool m_dismissed = false;
-    bool m_finished = false;
     WNDPROC m_listProc = nullptr;
     HFONT m_font = nullptr;
-    OwnedThread m_thread;
+    WindowThread m_window;
 };
 
 }  // namespace cefimpl::chromium
