@@ -449,8 +449,12 @@ class CrossSiteFrames(RealPagesCase):
                                      for w in self.client.top_windows(visible=True)))
 
     def test_a_download_from_a_frame_of_another_site_is_offered_and_saved(self):
-        for path in saved_guides():
-            os.unlink(path)
+        def remove_guides():
+            for path in saved_guides():
+                os.unlink(path)
+
+        remove_guides()
+        self.addCleanup(remove_guides)
         page, login = self.open_framed_login()
         view = self.login_view()
         self.wait_until_drawn(view, "real-framed-login")
