@@ -9,11 +9,13 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.request
 
 import harness
-from harness import click_at, screenshot, wait_for, xdotool
+from harness import click_at, click_centre, screenshot, wait_for, xdotool
 from test_game_window import choose_from_menu, confirm
 from test_login_input import focus_of
+from test_real_downloads import IDOK, saved_guides
 from test_real_pages import ENGINE_BROWSER, RealPagesCase
 
 PORTAL = "http://127.0.0.1"
@@ -376,11 +378,18 @@ class CrossSiteFrames(RealPagesCase):
         _, records = self.client.automation.records()
         return [r.fields for r in records if r.kind == "load-end"]
 
-    def test_a_login_in_a_frame_of_another_site_works_as_in_the_page(self):
+    def open_framed_login(self):
+        """The login panel on the framed login, drawn; the page and its frame
+        of the other site."""
         self.reader.evaluate(self.login, "location.href = '/probe/framed-login'")
         page = self.reader.wait_for_page("/probe/framed-login", timeout=20)
         self.reader.wait_for(page, "document.readyState === 'complete'", timeout=20)
         login = self.reader.wait_for_frame("//localhost/probe/framed-login?level=1", timeout=20)
+        self.reader.wait_for(login, "document.readyState === 'complete'", timeout=20)
+        return page, login
+
+    def test_a_login_in_a_frame_of_another_site_works_as_in_the_page(self):
+        page, login = self.open_framed_login()
         nested = self.reader.wait_for_frame("//127.0.0.1/probe/framed-login?level=2", timeout=20)
         for frame in (login, nested):
             with self.subTest(frame=frame.url):
@@ -406,6 +415,117 @@ class CrossSiteFrames(RealPagesCase):
         self.press(view, (origin[0] + inner[0], origin[1] + inner[1]), nested, "#quick")
         self.game_frame()
         self.reader.wait_for_page("/game", timeout=20)
+
+    def test_a_frame_of_another_site_asks_with_a_windows_dialog_of_its_origin(self):
+        page, login = self.open_framed_login()
+        view = self.login_view()
+        self.wait_until_drawn(view, "real-framed-login")
+        origin = self.frame_origin(page, "#login")
+        for keys, answer in ((["Escape"], "confirm:false"), (["Return"], "confirm:true")):
+            with self.subTest(keys=keys):
+                self.reader.evaluate(login, "document.getElementById('answer').textContent = ''")
+                self.press(view, origin, login, "#confirm")
+                # Captioned with the frame's origin, not the page's.
+                dialog = wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
+                                                if w["class"] == "#32770"
+                                                and w["title"] == "http://localhost"), None),
+                                  timeout=15, what="the frame's dialog, captioned with its origin")
+                owner = self.client.window(dialog["owner"])
+                self.assertTrue(owner and not owner["parent"] and owner["visible"], owner)
+                # The frame waits for the player; the client's windows do not.
+                self.assertEqual(self.client.send(owner["hwnd"], 0), 0)
+                wait_for(lambda: focus_of(self.client, dialog)["active"] == dialog["hwnd"],
+                         what=lambda: "the dialog active, its thread has %s"
+                         % focus_of(self.client, dialog))
+                if answer.endswith("true"):
+                    self.shot("real-framed-confirm")
+                for key in keys:
+                    xdotool("key", key)
+                said = lambda: self.reader.evaluate(
+                    login, "document.getElementById('answer').textContent")
+                wait_for(lambda: said() == answer, timeout=10,
+                         what=lambda: "%s in the frame, seen %r" % (answer, said()))
+                self.assertFalse(any(w["class"] == "#32770" and w["title"] == "http://localhost"
+                                     for w in self.client.top_windows(visible=True)))
+
+    def test_a_download_from_a_frame_of_another_site_is_offered_and_saved(self):
+        def remove_guides():
+            for path in saved_guides():
+                os.unlink(path)
+
+        remove_guides()
+        self.addCleanup(remove_guides)
+        page, login = self.open_framed_login()
+        view = self.login_view()
+        self.wait_until_drawn(view, "real-framed-login")
+        origin = self.frame_origin(page, "#login")
+        # The client's own login windows are dialogs too: the Save As dialog
+        # is the one that was not there before the click.
+        before = {w["hwnd"] for w in self.client.top_windows()}
+        self.press(view, origin, login, "#guide")
+        dialog = wait_for(lambda: next((w for w in self.client.top_windows(visible=True)
+                                        if w["class"] == "#32770"
+                                        and w["hwnd"] not in before), None),
+                          timeout=30, what="the Save As dialog")
+        self.shot("real-framed-save-as")
+        ok = wait_for(lambda: next((w for w in self.client.children(dialog["hwnd"])
+                                    if w["id"] == IDOK and w["visible"]), None),
+                      what="the dialog's Save button")
+        click_centre(ok)
+        saved = wait_for(lambda: saved_guides(), timeout=30, what="the saved guide")
+        with urllib.request.urlopen("http://localhost/download/ashgrove-guide.txt",
+                                    timeout=10) as r:
+            expected = r.read()
+        wait_for(lambda: os.path.getsize(saved[0]) == len(expected), timeout=10,
+                 what="the whole guide")
+        with open(saved[0], "rb") as f:
+            self.assertEqual(f.read(), expected)
+        # The frame stays where it was: a download is no navigation.
+        self.assertEqual(self.reader.evaluate(login, "location.search"), "?level=1")
+
+    def auth_challenges(self):
+        _, records = self.client.automation.records()
+        return [r.fields for r in records if r.kind == "auth-challenge"]
+
+    def test_a_frame_of_another_site_behind_http_authentication_is_answered(self):
+        page, login = self.open_framed_login()
+        # The corner is of the login frame's own site, in its process.
+        corner = "document.getElementById('members').contentDocument"
+        self.assertEqual(self.reader.wait_for(
+            login, "(() => { const d = %s; return d && d.readyState === 'complete' && "
+                   "d.location.pathname === '/members/' && d.querySelector('#auth') && "
+                   "d.querySelector('#auth').dataset.state; })()" % corner, timeout=20),
+            "granted")
+        # Asked of the client once, for that frame (not the page's main one),
+        # by the host that challenged.
+        challenges = wait_for(lambda: [c for c in self.auth_challenges() if c[1] == "localhost"],
+                              timeout=10, what=lambda: "the frame's challenge at the client; "
+                              "it saw %s" % self.auth_challenges())
+        self.assertEqual(len(challenges), 1, challenges)
+        index, _, realm, asked = challenges[0]
+        self.assertGreater(int(index), 0)
+        self.assertEqual((realm, asked), ("Ashgrove members", "asked"))
+        requests = [" | ".join(part for part in line.split(" | ") if not part.startswith("Cookie:"))
+                    for line in self.requests()]
+        self.assertIn("GET /members/ HTTP/1.1 | 401", requests)
+        self.assertIn("GET /members/ HTTP/1.1 | Authorization: Basic Og== | 200", requests)
+        # And the player sees the answered frame: its bronze heading drawn.
+        view = self.login_view()
+        outer, inner = self.frame_origin(page, "#login"), self.frame_origin(login, "#members")
+        width, height = self.reader.evaluate(
+            login, "(() => { const f = document.getElementById('members'); "
+                   "return [f.clientWidth, f.clientHeight]; })()")
+        left = view["client_x"] + int(outer[0] + inner[0])
+        top = view["client_y"] + int(outer[1] + inner[1])
+
+        def heading_drawn():
+            shot = screenshot()
+            return any(shot.pixel(x, y)[0] > 180 and shot.pixel(x, y)[1] > 120
+                       for x in range(left, left + int(width), 3)
+                       for y in range(top, top + int(height), 3))
+
+        wait_for(heading_drawn, timeout=15, what="the members' corner drawn in its frame")
+        self.shot("real-framed-members")
 
 
 class BodyNoScroll(RealPagesCase):

@@ -184,14 +184,17 @@ bool PageEvents::RequestPopup(BrowserHostImpl& browser, int frameIndex, const Ce
 
 void PageEvents::RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,
                                     int port, const CefString& realm, const CefString& scheme,
-                                    CefAuthCallbackImpl::Answer answer) {
+                                    CefAuthCallbackImpl::Answer answer,
+                                    CefRefPtr<FrameImpl> frame) {
     REQUIRE_IO_THREAD();
+    if (!frame) frame = browser.FrameAt(0);
     CefRefPtr<CefRequestHandler> handler = browser.RequestHandler();
     CefRefPtr<CefAuthCallbackImpl> callback =
         new CefAuthCallbackImpl(browser.Id(), std::move(answer));
-    bool willAnswer =
-        handler && handler->GetAuthCredentials(&browser, browser.GetMainFrame(), isProxy, host,
-                                               port, realm, scheme, callback.get());
+    bool willAnswer = handler && handler->GetAuthCredentials(&browser, frame.get(), isProxy, host,
+                                                             port, realm, scheme, callback.get());
+    browser.Record("auth-challenge", {Decimal(frame ? frame->Index() : -1), host.ToString16(),
+                                      realm.ToString16(), willAnswer ? u"asked" : u"canceled"});
     if (!willAnswer) callback->Cancel();
 }
 

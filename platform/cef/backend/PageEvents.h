@@ -54,10 +54,12 @@ public:
     static bool RequestPopup(BrowserHostImpl& browser, int frameIndex, const CefString& url,
                              const CefString& frameName,
                              const std::string& existingPage = std::string());
-    // `answer` hears the client's answer, whenever it comes.
+    // `answer` hears the client's answer, whenever it comes; `frame`: the
+    // frame whose request was challenged (null: the main frame).
     static void RequestCredentials(BrowserHostImpl& browser, bool isProxy, const CefString& host,
                                    int port, const CefString& realm, const CefString& scheme,
-                                   CefAuthCallbackImpl::Answer answer = {});
+                                   CefAuthCallbackImpl::Answer answer = {},
+                                   CefRefPtr<FrameImpl> frame = nullptr);
 
 private:
     // The frame, or null with an "automation-error" record.

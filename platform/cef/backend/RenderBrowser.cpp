@@ -3,19 +3,28 @@
 #include "cef/backend/WireValues.h"
 
 namespace cefimpl {
+namespace {
+
+// More frames than any page has: an index beyond is no frame's.
+constexpr int kMaxFrames = 4096;
+
+}  // namespace
 
 CefRefPtr<RenderFrame> RenderBrowser::PrepareFrame(int index, int64_t id, const CefString& name) {
     std::vector<CefRefPtr<RenderFrame>> closed;
     CefRefPtr<RenderFrame> frame;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (index < 0 || index > static_cast<int>(m_frames.size())) return nullptr;
+        if (index < 0 || index >= kMaxFrames) return nullptr;
         if (index == 0 && m_frames.size() > 1) {
             closed.assign(m_frames.begin() + 1, m_frames.end());
             m_frames.resize(1);
             m_focusedFrame = -1;
         }
-        if (index == static_cast<int>(m_frames.size())) m_frames.push_back(nullptr);
+        // A frame's document may come before that of a frame numbered
+        // earlier (one held up by an authentication challenge): the
+        // earlier one's place waits empty.
+        if (index >= static_cast<int>(m_frames.size())) m_frames.resize(index + 1);
         if (!m_frames[index] || m_frames[index]->GetIdentifier() != id) {
             if (m_frames[index]) closed.push_back(m_frames[index]);
             m_frames[index] = new RenderFrame(
@@ -26,7 +35,8 @@ CefRefPtr<RenderFrame> RenderBrowser::PrepareFrame(int index, int64_t id, const 
         }
         frame = m_frames[index];
     }
-    for (auto& old : closed) old->Close();
+    for (auto& old : closed)
+        if (old) old->Close();
     return frame;
 }
 
@@ -48,7 +58,8 @@ void RenderBrowser::Close() {
         frames.swap(m_frames);
         m_sender = nullptr;
     }
-    for (auto& frame : frames) frame->Close();
+    for (auto& frame : frames)
+        if (frame) frame->Close();
 }
 
 bool RenderBrowser::IsSame(CefRefPtr<CefBrowser> that) {
@@ -57,7 +68,8 @@ bool RenderBrowser::IsSame(CefRefPtr<CefBrowser> that) {
 
 CefRefPtr<CefFrame> RenderBrowser::GetFocusedFrame() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_focusedFrame >= 0 && m_focusedFrame < static_cast<int>(m_frames.size())) {
+    if (m_focusedFrame >= 0 && m_focusedFrame < static_cast<int>(m_frames.size()) &&
+        m_frames[m_focusedFrame]) {
         return m_frames[m_focusedFrame].get();
     }
     return m_frames.empty() ? nullptr : m_frames[0].get();

@@ -19,7 +19,8 @@ public:
     RenderBrowser(int id, Sender sender) : m_id(id), m_sender(std::move(sender)) {}
 
     // The frame at `index`, made when new or when its id changed. A new main
-    // document drops the sub-frames of the old one.
+    // document drops the sub-frames of the old one. Frames may come in any
+    // order: FrameAt is null for one whose document has not come yet.
     CefRefPtr<RenderFrame> PrepareFrame(int index, int64_t id, const CefString& name);
     CefRefPtr<RenderFrame> FrameAt(int index);
     void SetFocusedFrame(int index);

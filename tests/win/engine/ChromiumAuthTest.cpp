@@ -40,7 +40,8 @@ TEST_F(ChromiumAuthTest, TheClientsAnswerIsWhatTheServerGets) {
         EXPECT_EQ(asked.texts,
                   (std::vector<std::u16string>{u"127.0.0.1", u"Ashgrove members", u"basic"}));
         const int port = std::stoi(portal.Url("").substr(portal.Url("").rfind(':') + 1));
-        EXPECT_EQ(asked.numbers, (std::vector<long long>{0, port}));
+        // A server, for the main frame: its document was challenged.
+        EXPECT_EQ(asked.numbers, (std::vector<long long>{0, port, 1}));
 
         const std::string requests = portal.Requests();
         EXPECT_NE(requests.find("GET /members/ HTTP/1.1 | 401"), std::string::npos) << requests;

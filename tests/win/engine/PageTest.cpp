@@ -310,7 +310,8 @@ TEST_F(PageTest, CredentialsAreContinuedOrCanceled) {
     ClientEvent asked;
     ASSERT_TRUE(s_client->WaitFor("GetAuthCredentials", &asked));
     EXPECT_EQ(asked.texts, (std::vector<std::u16string>{u"proxy.test", u"Game", u"basic"}));
-    EXPECT_EQ(asked.numbers, (std::vector<long long>{1, 3128}));
+    // Asked for the main frame, whose request it was.
+    EXPECT_EQ(asked.numbers, (std::vector<long long>{1, 3128, 1}));
 }
 
 TEST_F(PageTest, AContinuedDownloadReportsEveryStep) {

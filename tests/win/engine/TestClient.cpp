@@ -243,12 +243,12 @@ bool TestClient::OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFram
     return cancelNavigations;
 }
 
-bool TestClient::GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
+bool TestClient::GetAuthCredentials(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                     bool isProxy, const CefString& host, int port,
                                     const CefString& realm, const CefString& scheme,
                                     CefRefPtr<CefAuthCallback> callback) {
     Log(Event("GetAuthCredentials", {host.ToString16(), realm.ToString16(), scheme.ToString16()},
-              {isProxy, port}),
+              {isProxy, port, frame && frame->IsMain()}),
         browser);
     if (!answerAuth) return false;
     callback->Continue(authUser, authPassword);

@@ -825,9 +825,12 @@ void ChromiumPage::RequestPaused(const std::string& sessionId, const Json& param
 
 void ChromiumPage::AuthRequired(const std::string& sessionId, const Json& params) {
     const std::string requestId = StringField(params, "requestId");
+    const std::string frameId = StringField(params, "frameId");
     const AuthChallenge challenge = ParseAuthChallenge(ObjectField(params, "authChallenge"));
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
-    // The client may answer on any thread, at any later time.
+    // The client may answer on any thread, at any later time. A frame's
+    // document request is challenged on the session of the frame it is
+    // made from (its own target comes only with the document).
     auto answer = [weak, sessionId, requestId](bool provide, const CefString& user,
                                                const CefString& password) {
         auto self = weak.lock();
@@ -837,12 +840,17 @@ void ChromiumPage::AuthRequired(const std::string& sessionId, const Json& params
                          ? ProvideCredentialsParams(requestId, user.ToString(), password.ToString())
                          : CancelAuthParams(requestId));
     };
-    const bool posted = m_browser->PostTo(TID_IO, [challenge, answer](BrowserHostImpl& browser) {
-        PageEvents::RequestCredentials(browser, challenge.isProxy, Text(challenge.host),
-                                       challenge.port, Text(challenge.realm),
-                                       Text(challenge.scheme), answer);
+    // The engine's frames are the UI thread's; the client is asked on the IO thread.
+    OnUi([frameId, challenge, answer](ChromiumPage& page) {
+        CefRefPtr<FrameImpl> frame = page.FrameFor(frameId, true);
+        const bool posted =
+            page.m_browser->PostTo(TID_IO, [challenge, answer, frame](BrowserHostImpl& browser) {
+                PageEvents::RequestCredentials(browser, challenge.isProxy, Text(challenge.host),
+                                               challenge.port, Text(challenge.realm),
+                                               Text(challenge.scheme), answer, frame);
+            });
+        if (!posted) answer(false, CefString(), CefString());
     });
-    if (!posted) SendTo(sessionId, "Fetch.continueWithAuth", CancelAuthParams(requestId));
 }
 
 // ---- Input ----------------------------------------------------------------------------

@@ -134,6 +134,8 @@ private:
     // Every request is paused so that its challenge, if one comes, reaches
     // the client; one that is not challenged goes on at once from here.
     void RequestPaused(const std::string& sessionId, const Json& params);
+    // The client is asked for the frame whose request was challenged (found
+    // on the UI thread); its answer goes back on `sessionId`.
     void AuthRequired(const std::string& sessionId, const Json& params);
 
     // ---- Frames (UI thread) ----

@@ -3,10 +3,12 @@
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/chromium/ChromiumCommandLine.h"
 #include "cef/backend/chromium/PipeMessageDecoder.h"
+#include "cef/backend/chromium/ProfilePreferences.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -82,6 +84,38 @@ std::string ReadSmallFile(const std::wstring& path) {
     DWORD read = 0;
     if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return std::string();
     return std::string(buffer, read);
+}
+
+// The whole file; empty when there is none or it cannot be read.
+std::string ReadWholeFile(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20))
+        return std::string();
+    std::string text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!text.empty() &&
+        !ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &read, nullptr))
+        return std::string();
+    text.resize(read);
+    return text;
+}
+
+// Written beside and moved into place: a browser starting meanwhile never
+// reads half a file.
+bool WriteWholeFile(const std::wstring& path, const std::string& text) {
+    const std::wstring written = path + L".client";
+    {
+        UniqueHandle file(CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD wrote = 0;
+        if (!file ||
+            !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) ||
+            wrote != text.size())
+            return false;
+    }
+    return MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 std::wstring EnvironmentPath(const wchar_t* name) {
@@ -254,6 +288,18 @@ bool ChromiumProcess::IsWindowsImage(const std::wstring& path) {
            magic[0] == 'M' && magic[1] == 'Z';
 }
 
+void ChromiumProcess::SetPreferences() const {
+    const std::wstring folder = m_profileDir + L"\\Default";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring file = folder + L"\\Preferences";
+    if (!WriteWholeFile(file, PreferencesWithClientSettings(ReadWholeFile(file)))) {
+        // The browser still starts, with its own defaults.
+        fprintf(stderr, "engine: cannot write the browser's preferences in %s\n",
+                Narrow(folder).c_str());
+        fflush(stderr);
+    }
+}
+
 std::wstring ChromiumProcess::OwnFolder(const std::wstring& base) const {
     const std::wstring folder = m_cacheDir + L"\\" + base;
     return m_slot > 1 ? folder + L"-" + std::to_wstring(m_slot) : folder;
@@ -274,6 +320,8 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::Start(const std::wstring& program
     const ULONGLONG retryUntil = GetTickCount64() + std::min(timeoutMs / 2, kProfileReleaseMs);
     const std::string seeErrors = UnderWine() ? "; its messages are on standard error" : "";
     for (bool endedBefore = false;; endedBefore = true) {
+        // Each time: a browser that held the profile until now wrote its own.
+        SetPreferences();
         std::unique_ptr<DevToolsPipe> pipe = Launch(program, inspectionPort, deadline);
         if (!pipe && endedBefore) {
             return Fail(Failure::kEndedAtOnce,

@@ -85,6 +85,8 @@ public:
 
 private:
     bool TakeProfile(const std::wstring& cacheDir);
+    // The client's settings in the profile's preferences (see ProfilePreferences).
+    void SetPreferences() const;
     std::unique_ptr<DevToolsPipe> Launch(const std::wstring& program, bool inspectionPort,
                                          ULONGLONG deadline);
     std::unique_ptr<DevToolsPipe> LaunchUnix(const std::wstring& program, bool inspectionPort,

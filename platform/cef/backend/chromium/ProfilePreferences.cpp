@@ -1,0 +1,23 @@
+#include "cef/backend/chromium/ProfilePreferences.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cefimpl::chromium {
+namespace {
+
+// Chromium's cookie controls: 0 allows every site's cookies in frames of
+// others; its headless default blocks them.
+constexpr int kAllowThirdPartyCookies = 0;
+
+}  // namespace
+
+std::string PreferencesWithClientSettings(const std::string& existing) {
+    nlohmann::json preferences = nlohmann::json::parse(existing, nullptr, false);
+    if (!preferences.is_object()) preferences = nlohmann::json::object();
+    nlohmann::json& profile = preferences["profile"];
+    if (!profile.is_object()) profile = nlohmann::json::object();
+    profile["cookie_controls_mode"] = kAllowThirdPartyCookies;
+    return preferences.dump();
+}
+
+}  // namespace cefimpl::chromium
