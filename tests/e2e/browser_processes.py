@@ -34,6 +34,29 @@ def browser_pids(profile):
     return found
 
 
+def describe_pids(pids):
+    """What each process is and how long it has run, for a failure's message:
+    a browser process left behind is told from a launcher's stray sleep."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    try:
+        with open("/proc/uptime") as f:
+            uptime = float(f.read().split()[0])
+    except OSError:
+        uptime = 0.0
+    lines = []
+    for pid in pids:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            age = uptime - int(fields[19]) / ticks
+            lines.append("%d (parent %s, %.1f s old): %s" % (pid, fields[1], age, command[:160]))
+        except (OSError, IndexError, ValueError):
+            lines.append("%d: gone meanwhile" % pid)
+    return "; ".join(lines) or "none"
+
+
 def kill_pids(pids, sig=signal.SIGKILL):
     for pid in pids:
         try:

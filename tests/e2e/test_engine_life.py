@@ -14,7 +14,7 @@ import subprocess
 import time
 import unittest
 
-from browser_processes import browser_pids, kill_pids
+from browser_processes import browser_pids, describe_pids, kill_pids
 from harness import (Client, ClientTestCase, click_at, drag_window, screenshot,
                      settled_place, wait_for, what_shows)
 from page_reader import PageReader, client_profile_dir
@@ -128,7 +128,8 @@ class TheBrowserEndsWithTheClient(EngineLifeCase):
                 end(client)
                 ended = time.monotonic()
                 wait_for(lambda: not browser_pids(profile_dir()), timeout=GONE_WITHIN + 15,
-                         what="the browser gone after '%s'" % name)
+                         what=lambda: "the browser gone after '%s' (left: %s)"
+                         % (name, describe_pids(browser_pids(profile_dir()))))
                 took = time.monotonic() - ended
                 print("engine-life: %s: the last browser process gone %.2f s after the end"
                       % (name, took))
