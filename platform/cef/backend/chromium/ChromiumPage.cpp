@@ -22,7 +22,6 @@
 
 #include <algorithm>
 
-#include <imm.h>
 #include <windowsx.h>
 
 namespace cefimpl::chromium {
@@ -33,35 +32,21 @@ constexpr int kNoticeHeight = 40;
 // How long a page's first load waits for the client to name its functions.
 constexpr long long kFunctionsWaitMs = 3000;
 
-ModifierKeys CurrentModifiers() {
-    ModifierKeys keys;
-    keys.alt = GetKeyState(VK_MENU) < 0;
-    keys.control = GetKeyState(VK_CONTROL) < 0;
-    keys.shift = GetKeyState(VK_SHIFT) < 0;
-    keys.meta = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-    keys.capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    return keys;
-}
-
-bool IsButtonDown(UINT message) {
-    return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
-           message == WM_XBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
-           message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK ||
-           message == WM_XBUTTONDBLCLK;
-}
-
-bool IsButtonUp(UINT message) {
-    return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP ||
-           message == WM_XBUTTONUP;
-}
-
 CefString Text(const std::string& utf8) { return CefString(FromUtf8(utf8)); }
 
 }  // namespace
 
 ChromiumPage::ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser,
                            std::shared_ptr<EnginePopup> popups)
-    : m_connection(connection), m_browser(browser), m_popups(std::move(popups)) {}
+    : m_connection(connection),
+      m_browser(browser),
+      m_popups(std::move(popups)),
+      m_input(PageInput::Page{
+          [this](const std::string& method, const Json& params) { Send(method, params); },
+          [this](std::function<void(const std::string&)> selected) {
+              ReadSelection(std::move(selected));
+          },
+          [this] { return SelectList(); }}) {}
 
 ChromiumPage::~ChromiumPage() = default;
 
@@ -672,7 +657,7 @@ void ChromiumPage::BindingCalled(const ContextKey& context, const std::string& p
             break;
         }
         case PageSignal::kCursor:
-            CursorChanged(PageCursor::SystemCursorFor(signal->cursor));
+            m_input.CursorChanged(m_browser->Window(), PageCursor::SystemCursorFor(signal->cursor));
             break;
         case PageSignal::kSelect:
             OpenSelectList(FrameIdAt(frameIndex), *signal->select);
@@ -858,188 +843,27 @@ void ChromiumPage::AuthRequired(const std::string& sessionId, const Json& params
 bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                LRESULT& result) {
     REQUIRE_UI_THREAD();
-    const ModifierKeys keys = CurrentModifiers();
     result = 0;
     if (RetryClicked(message, lParam)) return true;
-    if (SelectListTakes(message, wParam, keys)) return true;
-    switch (message) {
-        case WM_MOUSEWHEEL:
-        case WM_MOUSEHWHEEL: {
-            POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(window, &point);
-            if (auto event = MapMouseWheel(message, wParam, point.x, point.y, keys)) {
-                SendMouse(*event);
-                return true;
-            }
-            return false;
-        }
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_CHAR:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-        case WM_SYSCHAR:
-            if (message == WM_KEYDOWN && keys.control && !keys.alt && ClipboardKey(wParam))
-                return true;
-            if (auto event = MapKeyMessage(message, wParam, lParam, keys, m_chars)) SendKey(*event);
-            // System keys go on to the window's default handling (Alt+F4).
-            return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP && message != WM_SYSCHAR;
-        case WM_IME_STARTCOMPOSITION:
-            // The page shows the composition at its caret: no window of the
-            // system's shows it again.
-            return true;
-        case WM_IME_COMPOSITION:
-            // Taken here, so no WM_IME_CHAR types the same text again.
-            return TakeImeComposition(window, lParam);
-        case WM_IME_ENDCOMPOSITION:
-            if (auto cancelled = m_ime.Ended()) Send("Input.imeSetComposition", *cancelled);
-            return true;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            EmulateFocus(message == WM_SETFOCUS);
-            return false;
-        case WM_SETCURSOR:
-            if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != window)
-                return false;
-            ApplyCursor();
-            result = TRUE;
-            return true;
-        default:
-            break;
-    }
-    auto event = MapMouseMessage(message, wParam, lParam, keys, m_clicks);
-    if (!event) return false;
-    if (IsButtonDown(message)) {
-        if (GetFocus() != window) SetFocus(window);
-        SetCapture(window);
-    } else if (IsButtonUp(message) && GetCapture() == window) {
-        ReleaseCapture();
-    }
-    SendMouse(*event);
-    return true;
+    const bool taken = m_input.Handle(window, message, wParam, lParam, result);
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) EmulateFocus(message == WM_SETFOCUS);
+    return taken;
 }
 
-bool ChromiumPage::SelectListTakes(UINT message, WPARAM wParam, const ModifierKeys& keys) {
-    std::shared_ptr<SelectPopup> list;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        list = m_selectList;
-    }
-    switch (message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            m_listKey = list && list->TakeKey(wParam, keys.alt) ? wParam : 0;
-            return m_listKey != 0;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-            if (!m_listKey || m_listKey != wParam) return false;
-            m_listKey = 0;
-            return true;
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            // The character of a key the list took (Enter's, Escape's).
-            return m_listKey != 0;
-        case WM_KILLFOCUS:
-            if (list) list->Dismiss();
-            return false;
-        default:
-            if (!IsButtonDown(message) || !list || !list->Open()) return false;
-            list->Dismiss();
-            return true;
-    }
-}
-
-bool ChromiumPage::ClipboardKey(WPARAM key) {
-    REQUIRE_UI_THREAD();
-    HWND window = m_browser->Window();
-    if (key == 'V') {
-        // Pasted from the Windows clipboard, as typed text.
-        std::optional<std::wstring> text = ClipboardText::Read(window);
-        if (text && !text->empty())
-            Send("Input.insertText", InsertTextParams(std::u16string(text->begin(), text->end())));
-        return true;
-    }
-    if (key != 'C' && key != 'X' && key != VK_INSERT) return false;
-    // Read before the key goes on to the page, which then copies or cuts
-    // as it always does.
+void ChromiumPage::ReadSelection(std::function<void(const std::string& text)> selected) {
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
     Send("Runtime.evaluate", {{"expression", SelectedTextScript()}, {"returnByValue", true}},
-         [weak](const CdpResponse& read) {
+         [weak, selected](const CdpResponse& read) {
              const std::string text = StringField(ObjectField(read.result, "result"), "value");
              auto self = weak.lock();
-             if (!self || text.empty()) return;
-             self->OnUi([text](ChromiumPage& page) {
-                 const std::u16string wide = FromUtf8(text);
-                 ClipboardText::Write(page.m_browser->Window(),
-                                      std::wstring(wide.begin(), wide.end()));
-             });
+             if (!self) return;
+             self->OnUi([text, selected](ChromiumPage&) { selected(text); });
          });
-    return false;
 }
 
-void ChromiumPage::CursorChanged(int cursor) {
-    REQUIRE_UI_THREAD();
-    if (m_cursor.exchange(cursor) == cursor) return;
-    // The page tells its cursor a moment after the move that changed it; a
-    // pointer that has stopped since gets it now, not on its next move. The
-    // window's thread sets it, unwaited for.
-    // (Over the window's rectangle: WindowFromPoint would name the login
-    // screen's picture buttons, a layered window over the whole stack.)
-    HWND window = m_browser->Window();
-    POINT pointer;
-    RECT place;
-    if (!window || !GetCursorPos(&pointer) || !GetWindowRect(window, &place) ||
-        !PtInRect(&place, pointer))
-        return;
-    SendNotifyMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
-                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-}
-
-void ChromiumPage::ApplyCursor() const {
-    const int cursor = m_cursor.load();
-    SetCursor(cursor ? LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)) : nullptr);
-}
-
-void ChromiumPage::SendMouse(const MouseEventParams& event) {
-    Send("Input.dispatchMouseEvent", ToParams(event));
-}
-
-void ChromiumPage::SendKey(const KeyEventParams& event) {
-    Send("Input.dispatchKeyEvent", ToParams(event));
-}
-
-namespace {
-
-std::u16string CompositionString(HIMC context, DWORD which) {
-    LONG bytes = ImmGetCompositionStringW(context, which, nullptr, 0);
-    std::u16string text(bytes > 0 ? bytes / sizeof(char16_t) : 0, u'\0');
-    if (bytes > 0) ImmGetCompositionStringW(context, which, &text[0], bytes);
-    return text;
-}
-
-}  // namespace
-
-bool ChromiumPage::TakeImeComposition(HWND window, LPARAM changed) {
-    REQUIRE_UI_THREAD();
-    if (!(changed & (GCS_RESULTSTR | GCS_COMPSTR))) return false;
-    HIMC context = ImmGetContext(window);
-    if (!context) return false;
-    // Committed text first: it replaces what was being composed, and a new
-    // composition may start after it in the same message.
-    if (changed & GCS_RESULTSTR) {
-        const std::u16string text = CompositionString(context, GCS_RESULTSTR);
-        if (!text.empty()) Send("Input.insertText", InsertTextParams(text));
-        m_ime.Committed();
-    }
-    if (changed & GCS_COMPSTR) {
-        const std::u16string text = CompositionString(context, GCS_COMPSTR);
-        const long caret = (changed & GCS_CURSORPOS)
-                               ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
-                               : -1;
-        if (auto composed = m_ime.Composed(text, caret)) Send("Input.imeSetComposition", *composed);
-    }
-    ImmReleaseContext(window, context);
-    return true;
+std::shared_ptr<SelectPopup> ChromiumPage::SelectList() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_selectList;
 }
 
 }  // namespace cefimpl::chromium

@@ -15,10 +15,9 @@
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/FrameAttachments.h"
-#include "cef/backend/chromium/ImeComposition.h"
-#include "cef/backend/chromium/InputMapping.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
 #include "cef/backend/chromium/PageCursor.h"
+#include "cef/backend/chromium/PageInput.h"
 #include "cef/backend/chromium/PageSignal.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "cef/backend/chromium/SelectPopup.h"
@@ -156,21 +155,10 @@ private:
     bool RetryClicked(UINT message, LPARAM lParam);
 
     // ---- Input (UI thread) ----
-    void SendMouse(const MouseEventParams& event);
-    void SendKey(const KeyEventParams& event);
-    // Ctrl with `key`: a paste from the Windows clipboard (true: taken), or
-    // a copy or cut whose selection also goes there.
-    bool ClipboardKey(WPARAM key);
-    // The window's thread: input the open drop-down list takes (its keys,
-    // and a click beside it, which only closes it).
-    bool SelectListTakes(UINT message, WPARAM wParam, const ModifierKeys& keys);
-    // The window's thread: what the input method composed or committed.
-    bool TakeImeComposition(HWND window, LPARAM changed);
-    // UI thread: the page told another cursor; the window shows it at once
-    // when the pointer is over it.
-    void CursorChanged(int cursor);
-    // The window's thread: the window shows the page's cursor.
-    void ApplyCursor() const;
+    // Hands the page's selected text over on the UI thread while the page lives.
+    void ReadSelection(std::function<void(const std::string& text)> selected);
+    // Any thread: the page's open drop-down list, if any.
+    std::shared_ptr<SelectPopup> SelectList();
     void EmulateFocus(bool focused);
 
     DevToolsConnection& m_connection;
@@ -214,12 +202,8 @@ private:
     bool m_mainLoadSent = false;              // the main frame's, until it stops loading
     bool m_cacheOffForLoad = false;           // the cache is off until that load ends
     bool m_focused = false;                   // the window has the keyboard focus
-    MouseClicks m_clicks;
-    RecoveryAllowance m_recovery;  // of crashes of this page's renderer
-    CharMemory m_chars;
-    ImeComposition m_ime;  // the window's thread only
-    WPARAM m_listKey = 0;  // the key the drop-down list took, until let go
-    std::atomic<int> m_cursor{PageCursor::SystemCursorFor("default")};  // under the pointer
+    RecoveryAllowance m_recovery;             // of crashes of this page's renderer
+    PageInput m_input;
     std::unique_ptr<JsDialogWindow> m_dialog;  // the page's question being asked, if any
 };
 
