@@ -3,7 +3,6 @@
 #include "cef/CefResource.h"
 #include "cef/backend/EngineText.h"
 #include "cef/backend/PageEvents.h"
-#include "handles/ScopedGdi.h"
 #include "cef/backend/ThreadRegistry.h"
 #include "cef/backend/Utf8Codec.h"
 #include "cef/backend/WireValues.h"
@@ -22,13 +21,9 @@
 
 #include <algorithm>
 
-#include <windowsx.h>
-
 namespace cefimpl::chromium {
 namespace {
 
-// The notice band across the top of a panel whose page or browser died.
-constexpr int kNoticeHeight = 40;
 // How long a page's first load waits for the client to name its functions.
 constexpr long long kFunctionsWaitMs = 3000;
 
@@ -403,31 +398,7 @@ void ChromiumPage::Resize(int width, int height) {
 void ChromiumPage::Paint(HDC dc, const RECT& client) {
     REQUIRE_UI_THREAD();
     m_surface.Paint(dc, client);
-    std::wstring notice;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        notice = m_notice;
-    }
-    if (notice.empty()) return;
-    RECT band = {client.left, client.top, client.right, client.top + kNoticeHeight};
-    SetDCBrushColor(dc, RGB(255, 244, 206));
-    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    // The dialog font has no Chinese at a readable size: the client's own
-    // face (SimSun, which the Wine prefix maps to a CJK font) is asked for.
-    struct BandFont {
-        HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                 DEFAULT_PITCH, L"SimSun");
-        ~BandFont() {
-            if (font) DeleteObject(font);
-        }
-    } bandFont;
-    ScopedSelectObject selected(
-        dc, bandFont.font ? static_cast<HGDIOBJ>(bandFont.font) : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(90, 60, 0));
-    DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    m_notice.Paint(dc, client);
 }
 
 void ChromiumPage::SetNotice(unsigned textId, bool retryable) {
@@ -437,25 +408,16 @@ void ChromiumPage::SetNotice(unsigned textId, bool retryable) {
 void ChromiumPage::ClearNotice() { ShowNotice(std::wstring(), false); }
 
 void ChromiumPage::ShowNotice(const std::wstring& notice, bool retryable) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_retryable = retryable;
-        if (m_notice == notice) return;
-        m_notice = notice;
-    }
+    if (!m_notice.Show(notice, retryable)) return;
     if (HWND window = m_browser->Window()) InvalidateRect(window, nullptr, FALSE);
 }
 
 bool ChromiumPage::RetryClicked(UINT message, LPARAM lParam) {
     REQUIRE_UI_THREAD();
-    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) return false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_retryable || GET_Y_LPARAM(lParam) >= kNoticeHeight) return false;
-    }
-    // The press is taken too, so the page under the band gets half a click
-    // neither way. A reload of a page whose browser ended starts another.
-    if (message == WM_LBUTTONUP) {
+    bool retry = false;
+    if (!m_notice.Takes(message, lParam, retry)) return false;
+    // A reload of a page whose browser ended starts another.
+    if (retry) {
         m_browser->Record("chromium-retry", {});
         m_browser->Reload();
     }

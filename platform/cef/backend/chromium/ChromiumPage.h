@@ -16,6 +16,7 @@
 #include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/FrameAttachments.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
+#include "cef/backend/chromium/NoticeBand.h"
 #include "cef/backend/chromium/PageCursor.h"
 #include "cef/backend/chromium/PageInput.h"
 #include "cef/backend/chromium/PageSignal.h"
@@ -178,8 +179,6 @@ private:
     bool m_ready = false;
     std::vector<Pending> m_waiting;
     std::vector<CdpSession::HandlerId> m_handlers;
-    std::wstring m_notice;
-    bool m_retryable = false;
     std::shared_ptr<SelectPopup> m_selectList;  // the page's open drop-down list, if any
 
     // UI thread only.
@@ -204,6 +203,7 @@ private:
     bool m_focused = false;                   // the window has the keyboard focus
     RecoveryAllowance m_recovery;             // of crashes of this page's renderer
     PageInput m_input;
+    NoticeBand m_notice;
     std::unique_ptr<JsDialogWindow> m_dialog;  // the page's question being asked, if any
 };
 
