@@ -202,6 +202,59 @@ TEST_F(ChromiumTransportTest, AProgramThatEndsAtOnceIsReportedSo) {
     EXPECT_LT(GetTickCount64() - start, 10000u);
 }
 
+// What a start does at once, before any wait: the failures a player is told
+// of before a window shows.
+TEST_F(ChromiumTransportTest, ABeginFailsAtOnceWhereAStartCannotBegin) {
+    // A file where the cache folder would have to be made.
+    const std::wstring blocker = m_cacheDir + L"-file";
+    UniqueHandle file(CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    file.reset();
+    std::string notFound;
+    const std::wstring browser = ChromiumProcess::FindBrowser(L"", notFound);
+    const struct {
+        const char* what;
+        std::wstring program, cacheDir;
+        ChromiumProcess::Failure failure;
+    } cases[] = {
+        {"no browser", L"C:\\no-such-folder\\chrome.exe", m_cacheDir,
+         ChromiumProcess::Failure::kNoBrowser},
+        {"no profile folder", browser, blocker + L"\\cache", ChromiumProcess::Failure::kProfile},
+    };
+    for (const auto& c : cases) {
+        ChromiumProcess process;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(process.Begin(c.program, c.cacheDir, false)) << c.what;
+        EXPECT_EQ(process.LastFailure(), c.failure) << c.what << ": " << process.Error();
+        EXPECT_LT(GetTickCount64() - start, 2000u) << c.what;
+    }
+    DeleteFileW(blocker.c_str());
+}
+
+// A client that ends while its browser has not answered yet does not wait
+// out the browser's patience.
+TEST_F(ChromiumTransportTest, AnAbandonedStartGivesUpAtOnce) {
+    if (!ChromiumProcess::UnderWine()) GTEST_SKIP() << "the silent browser is a Unix script";
+    const std::string fixtures(ENGINE_FIXTURES);
+    const std::wstring silent =
+        std::wstring(fixtures.begin(), fixtures.end()) + L"\\silent-browser";
+    for (unsigned giveUpAfterMs : {0u, 1500u}) {
+        ChromiumProcess process;
+        ASSERT_TRUE(process.Begin(silent, m_cacheDir, false)) << process.Error();
+        const ULONGLONG start = GetTickCount64();
+        std::thread giveUp([&process, giveUpAfterMs] {
+            Sleep(giveUpAfterMs);
+            process.Abandon();
+        });
+        EXPECT_FALSE(process.Connect(20000)) << "given up after " << giveUpAfterMs << " ms";
+        giveUp.join();
+        EXPECT_LT(GetTickCount64() - start, giveUpAfterMs + 3000u)
+            << "given up after " << giveUpAfterMs << " ms";
+        EXPECT_NE(process.LastFailure(), ChromiumProcess::Failure::kNone);
+    }
+}
+
 // The browser's side of a pipe pair, played by the test: our ends are
 // overlapped as ChromiumProcess makes them.
 struct PipePair {

@@ -147,8 +147,8 @@ void ChromiumPage::Close() {
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
 
-void ChromiumPage::BrowserLost(bool restarting) {
-    SetNotice(restarting ? IDS_CEF_BROWSER_RESTARTING : IDS_CEF_BROWSER_ENDED, !restarting);
+void ChromiumPage::BrowserLost(bool restarting, unsigned endedText) {
+    SetNotice(restarting ? IDS_CEF_BROWSER_RESTARTING : endedText, !restarting);
 }
 
 // ---- Session ------------------------------------------------------------------------
@@ -441,8 +441,17 @@ void ChromiumPage::Paint(HDC dc, const RECT& client) {
         dc, bandFont.font ? static_cast<HGDIOBJ>(bandFont.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(90, 60, 0));
-    DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // A notice of two lines (what failed, what to do) is centred as a block.
+    UINT format = DT_CENTER | DT_NOPREFIX;
+    if (notice.find(L'\n') == std::wstring::npos) {
+        format |= DT_VCENTER | DT_SINGLELINE;
+    } else {
+        RECT measured = band;
+        DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &measured,
+                  format | DT_CALCRECT);
+        band.top += std::max(0L, (kNoticeHeight - (measured.bottom - measured.top)) / 2);
+    }
+    DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band, format);
 }
 
 void ChromiumPage::SetNotice(unsigned textId, bool retryable) {
@@ -458,6 +467,8 @@ void ChromiumPage::ShowNotice(const std::wstring& notice, bool retryable) {
         if (m_notice == notice) return;
         m_notice = notice;
     }
+    if (!notice.empty())
+        m_browser->Record("chromium-notice", {std::u16string(notice.begin(), notice.end())});
     if (HWND window = m_browser->Window()) InvalidateRect(window, nullptr, FALSE);
 }
 
