@@ -5,6 +5,7 @@
 // client must survive without waiting forever: no browser, a browser that
 // ends at once, one that answers nothing.
 #include "cef/backend/chromium/Base64.h"
+#include "cef/backend/chromium/ChromiumCommandLine.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 
@@ -232,6 +233,24 @@ TEST_F(ChromiumTransportTest, ABeginFailsAtOnceWhereAStartCannotBegin) {
     DeleteFileW(blocker.c_str());
 }
 
+// Whether the launcher's pipe folder is gone from the profile within `waitMs`.
+bool PipeFolderGone(const std::wstring& profileDir, unsigned waitMs) {
+    const std::wstring pattern =
+        profileDir + L"\\" +
+        std::wstring(kPipeFolderPrefix,
+                     kPipeFolderPrefix + std::char_traits<char16_t>::length(kPipeFolderPrefix)) +
+        L"*";
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (;;) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return true;
+        FindClose(search);
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(50);
+    }
+}
+
 // A client that ends while its browser has not answered yet does not wait
 // out the browser's patience.
 TEST_F(ChromiumTransportTest, AnAbandonedStartGivesUpAtOnce) {
@@ -249,9 +268,13 @@ TEST_F(ChromiumTransportTest, AnAbandonedStartGivesUpAtOnce) {
         });
         EXPECT_FALSE(process.Connect(20000)) << "given up after " << giveUpAfterMs << " ms";
         giveUp.join();
-        EXPECT_LT(GetTickCount64() - start, giveUpAfterMs + 3000u)
+        EXPECT_LT(GetTickCount64() - start, giveUpAfterMs + 5000u)
             << "given up after " << giveUpAfterMs << " ms";
         EXPECT_NE(process.LastFailure(), ChromiumProcess::Failure::kNone);
+        // However early it was given up, the launcher was let go of rather
+        // than left to its patience: it removes its pipe as it ends.
+        EXPECT_TRUE(PipeFolderGone(process.ProfileDir(), 5000))
+            << "given up after " << giveUpAfterMs << " ms";
     }
 }
 

@@ -137,6 +137,8 @@ void ChromiumBackend::Shutdown() {
         WaitForSingleObject(m_relauncher.get(), INFINITE);
     }
     m_relauncher.reset();
+    // Ending before the first start's thread ran: nobody took its process up.
+    m_process.LetGoOfPendingStart();
     for (auto& entry : pages) entry.second->Close();
     // Asked first, the browser closes as a player's would, its cookies and
     // caches written out; it also quits when its pipe closes, which frees

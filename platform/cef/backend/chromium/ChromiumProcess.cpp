@@ -26,6 +26,9 @@ constexpr int kMaxProfiles = 16;
 // which quits within moments. It is tried again for this long.
 constexpr unsigned kProfileReleaseMs = 6000;
 constexpr unsigned kPollMs = 20;
+// How long a client that is ending waits for a launcher it started to open
+// its pipe, so as to let it go rather than leave it to its patience.
+constexpr unsigned kLetGoMs = 2000;
 constexpr int kHelloId = 0;  // below every id the protocol session gives
 
 // ---- Wine -------------------------------------------------------------------------
@@ -358,12 +361,26 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::WireUp(ULONGLONG deadline) {
     return std::move(m_windowsPipe);
 }
 
-UniqueHandle ChromiumProcess::AwaitFifo(const std::wstring& path, ULONGLONG deadline) {
+UniqueHandle ChromiumProcess::AwaitFifo(const std::wstring& path, ULONGLONG deadline,
+                                        bool cancellable) {
     for (;;) {
         UniqueHandle fifo = OpenFifo(path, GENERIC_READ | GENERIC_WRITE);
         if (fifo || GetTickCount64() >= deadline) return fifo;
-        if (WaitForSingleObject(m_abandoned.get(), kPollMs) == WAIT_OBJECT_0) return fifo;
+        if (!cancellable) {
+            Sleep(kPollMs);
+        } else if (WaitForSingleObject(m_abandoned.get(), kPollMs) == WAIT_OBJECT_0) {
+            return fifo;
+        }
     }
+}
+
+void ChromiumProcess::LetGoOfPendingStart() {
+    if (!m_fifos.empty()) {
+        std::string rest;
+        AwaitLauncher(m_fifos, GetTickCount64() + kLetGoMs, false, rest);
+        m_fifos.clear();
+    }
+    m_windowsPipe.reset();
 }
 
 bool ChromiumProcess::SpawnUnix() {
@@ -411,29 +428,21 @@ bool ChromiumProcess::SpawnUnix() {
 std::unique_ptr<DevToolsPipe> ChromiumProcess::WireUpUnix(ULONGLONG deadline) {
     const std::wstring fifos = m_fifos;
     m_fifos.clear();
-    UniqueHandle toBrowser = AwaitFifo(fifos + L"\\to-browser", deadline);
-    UniqueHandle fromBrowser =
-        toBrowser ? AwaitFifo(fifos + L"\\from-browser", deadline) : UniqueHandle();
-    if (!fromBrowser) {
-        return Fail(Failure::kLaunch, "the browser's launcher made no pipe in " + Narrow(fifos));
-    }
-    // Read-write ends keep the launcher's opens from blocking, but while we
-    // hold them neither side would ever see the other's end. Once the marker
-    // says the launcher has both FIFOs open, each is opened again for one
-    // direction, which cannot block now; "go" then has the launcher remove
-    // the names and become the browser.
-    DevToolsPipe wiring(std::move(toBrowser), std::move(fromBrowser));
-    wiring.AlsoCancelledBy(m_abandoned.get());
-    PipeMessageDecoder decoder;
-    std::string bytes, error, marker;
-    while (decoder.Next(marker) != PipeMessageDecoder::kMessage) {
-        if (!wiring.Read(bytes, MillisecondsLeft(deadline), error)) {
-            return Fail(Failure::kLaunch, "the browser's launcher did not open its pipe: " + error);
+    std::string rest, error;
+    // Held until the go is written: without a writer, the launcher would
+    // read the end of its input instead.
+    std::unique_ptr<DevToolsPipe> wiring = AwaitLauncher(fifos, deadline, true, rest);
+    if (!wiring) {
+        // Given up before the launcher had its pipe open, it would wait out
+        // its patience for an open that never comes: it is met once more,
+        // and closing its pipe without a go ends it.
+        if (IsAbandoned()) {
+            const Failure failure = m_failure;
+            const std::string reason = m_error;
+            AwaitLauncher(fifos, GetTickCount64() + kLetGoMs, false, rest);
+            Fail(failure, reason);
         }
-        decoder.Feed(bytes);
-    }
-    if (marker != kPipeLauncherMarker) {
-        return Fail(Failure::kLaunch, "the browser's launcher said \"" + marker + "\"");
+        return nullptr;
     }
     UniqueHandle to = OpenFifo(fifos + L"\\to-browser", GENERIC_WRITE);
     UniqueHandle from = OpenFifo(fifos + L"\\from-browser", GENERIC_READ);
@@ -445,8 +454,39 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::WireUpUnix(ULONGLONG deadline) {
     if (!pipe->Write(kPipeLauncherGo, MillisecondsLeft(deadline), error)) {
         return Fail(Failure::kLaunch, "the browser's launcher did not take its go: " + error);
     }
-    pipe->Unread(decoder.Rest());
+    pipe->Unread(rest);
     return pipe;
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::AwaitLauncher(const std::wstring& fifos,
+                                                             ULONGLONG deadline, bool cancellable,
+                                                             std::string& rest) {
+    UniqueHandle toBrowser = AwaitFifo(fifos + L"\\to-browser", deadline, cancellable);
+    UniqueHandle fromBrowser =
+        toBrowser ? AwaitFifo(fifos + L"\\from-browser", deadline, cancellable) : UniqueHandle();
+    if (!fromBrowser) {
+        return Fail(Failure::kLaunch, "the browser's launcher made no pipe in " + Narrow(fifos));
+    }
+    // Read-write ends keep the launcher's opens from blocking, but while we
+    // hold them neither side would ever see the other's end. Once the marker
+    // says the launcher has both FIFOs open, each is opened again for one
+    // direction, which cannot block now; "go" then has the launcher remove
+    // the names and become the browser.
+    auto wiring = std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
+    if (cancellable) wiring->AlsoCancelledBy(m_abandoned.get());
+    PipeMessageDecoder decoder;
+    std::string bytes, error, marker;
+    while (decoder.Next(marker) != PipeMessageDecoder::kMessage) {
+        if (!wiring->Read(bytes, MillisecondsLeft(deadline), error)) {
+            return Fail(Failure::kLaunch, "the browser's launcher did not open its pipe: " + error);
+        }
+        decoder.Feed(bytes);
+    }
+    if (marker != kPipeLauncherMarker) {
+        return Fail(Failure::kLaunch, "the browser's launcher said \"" + marker + "\"");
+    }
+    rest = decoder.Rest();
+    return wiring;
 }
 
 bool ChromiumProcess::SpawnWindows() {

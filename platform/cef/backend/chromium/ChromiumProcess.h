@@ -76,6 +76,9 @@ public:
     // Any thread, once: a start waiting now or later gives up at once, and
     // so does every wait on a pipe this object made (the process is ending).
     void Abandon() { SetEvent(m_abandoned.get()); }
+    // A process Begin started that Connect never took up ends: a launcher
+    // is let go of, a Windows browser's pipe closed (it reads its end).
+    void LetGoOfPendingStart();
     // What the application's engine switches ask of every later start.
     void SetBrowserSwitches(std::vector<std::u16string> switches) {
         m_browserSwitches = std::move(switches);
@@ -100,7 +103,12 @@ private:
     bool SpawnWindows();
     std::unique_ptr<DevToolsPipe> WireUp(ULONGLONG deadline);
     std::unique_ptr<DevToolsPipe> WireUpUnix(ULONGLONG deadline);
-    UniqueHandle AwaitFifo(const std::wstring& path, ULONGLONG deadline);
+    // Polls for the FIFO until `deadline`; also until Abandon when `cancellable`.
+    UniqueHandle AwaitFifo(const std::wstring& path, ULONGLONG deadline, bool cancellable = true);
+    // The launcher's FIFOs, opened read-write, once its marker says it has
+    // them open too; what followed the marker in `rest`.
+    std::unique_ptr<DevToolsPipe> AwaitLauncher(const std::wstring& fifos, ULONGLONG deadline,
+                                                bool cancellable, std::string& rest);
     bool IsAbandoned() const { return WaitForSingleObject(m_abandoned.get(), 0) == WAIT_OBJECT_0; }
     static UniqueHandle KillOnCloseJob(HANDLE process);
     enum class Hello { kAnswered, kEnded, kSilent };
