@@ -130,17 +130,37 @@ def visible_windows(env, exe_name):
         return out.read().decode("utf-8", "replace").count('"visible": true')
 
 
-def rss_kib(pids):
+def proc_kib(pids, file, field):
+    """The sum of one KiB field of a /proc file over `pids`."""
     total = 0
     for pid in pids:
         try:
-            with open("/proc/%d/status" % pid) as status:
-                for line in status:
-                    if line.startswith("VmRSS:"):
+            with open("/proc/%d/%s" % (pid, file)) as lines:
+                for line in lines:
+                    if line.startswith(field + ":"):
                         total += int(line.split()[1])
         except OSError:
             pass
     return total
+
+
+def rss_kib(pids):
+    """Resident memory summed over processes: a page shared by several
+    (Wine's own libraries, a program image mapped by each) counts once per
+    process."""
+    return proc_kib(pids, "status", "VmRSS")
+
+
+def pss_kib(pids):
+    """Proportional set size summed over processes: each shared page
+    divided among those that map it, so the sum is what they cost
+    together."""
+    return proc_kib(pids, "smaps_rollup", "Pss")
+
+
+def memory_kib(pids):
+    """(VmRSS, PSS) of `pids`, KiB."""
+    return rss_kib(pids), pss_kib(pids)
 
 
 def time_to_windows(args, exe, exe_name, count, before_end=None):
@@ -165,10 +185,10 @@ def time_to_windows(args, exe, exe_name, count, before_end=None):
 
 def bare_window(pids_of, settle=3.0):
     """A minimal Win32 program under the same Wine: seconds to its window,
-    and its processes' resident memory once settled, KiB."""
+    and its processes' memory once settled, (VmRSS, PSS) in KiB."""
     def memory(process):
         time.sleep(settle)
-        return rss_kib(pids_of("MinimalWindow.exe"))
+        return memory_kib(pids_of("MinimalWindow.exe"))
     return time_to_windows([], BARE_WINDOW, "MinimalWindow.exe", 1, before_end=memory)
 
 

@@ -39,6 +39,8 @@ A table at the end lists every figure with its reference, ratio and goal.
 Run after `make build`, alone on the machine's shared port 80:
 
     flock /tmp/plover-e2e.lock tools/with-display python3 bench/realengine.py [runs]
+
+With --startup only figures 5 and 6 are taken.
 """
 
 import ctypes
@@ -256,6 +258,13 @@ class RealClient:
         self.reader.evaluate(page, "location.href = %s" % json.dumps(path))
 
 
+def login_memory(session):
+    """(VmRSS, PSS) of the client's own processes and of its Chromium's at
+    the login screen, KiB."""
+    return (figures.memory_kib(wine_pids("Plover2.exe")),
+            figures.memory_kib(chromium_pids(session.profile)))
+
+
 # ---- 1. Click to game -----------------------------------------------------------------
 
 def grid(panel, columns=16, rows=12):
@@ -275,8 +284,7 @@ def learn_game_colours(screen, most=48):
     try:
         time.sleep(SETTLE)
         login_points = steady_points(screen, grid(session.login_panel()))
-        memory = (figures.rss_kib(wine_pids("Plover2.exe")),
-                  figures.rss_kib(chromium_pids(session.profile)))
+        memory = login_memory(session)
         shipped = cpu_use(session)
         session.point_at_enter()
         # The panel's place is unknown before the game window exists; the
@@ -562,7 +570,8 @@ def startup_figures(runs, url, size):
         bare.append(seconds)
         bare_memory.append(memory)
     return (statistics.median(alone), statistics.median(windows), statistics.median(bare),
-            statistics.median(bare_memory))
+            (statistics.median(m[0] for m in bare_memory),
+             statistics.median(m[1] for m in bare_memory)))
 
 
 def still_psnr(session, game):
@@ -607,18 +616,93 @@ def print_goals(f):
     windows, bare = f["windows"], f["bare"]
     goal_row("4", "start to three windows visible vs a bare window", "%.2f s" % windows,
              "%.2f s" % bare, "%.2f" % (windows / bare), "<= 1.5", windows <= 1.5 * bare)
-    client, chromium = f["memory"]
-    extra = (client - f["bare_memory"]) / 1024
-    goal_row("6", "memory of the client's processes vs a bare window",
-             "%.1f MiB" % (client / 1024), "%.1f MiB" % (f["bare_memory"] / 1024),
+    print_memory_goal(f)
+
+
+def print_memory_goal(f):
+    """PSS is the goal's figure: VmRSS counts Wine's shared libraries once
+    in every Wine process, so a sum of it grows with the number of
+    processes, not with what they hold; VmRSS is shown beside it."""
+    (client_rss, client), (chromium_rss, chromium) = f["memory"]
+    bare_rss, bare = f["bare_memory"]
+    extra = (client - bare) / 1024
+    goal_row("6", "memory (PSS) of the client's processes vs a bare window",
+             "%.1f MiB" % (client / 1024), "%.1f MiB" % (bare / 1024),
              "+%.1f" % extra, "<= +15 MiB", extra <= 15)
-    print("     (its Chromium's processes beside them: %.1f MiB)" % (chromium / 1024))
+    print("     (VmRSS: client %.1f MiB, bare window %.1f MiB; its Chromium's processes "
+          "beside them: PSS %.1f MiB, VmRSS %.1f MiB)"
+          % (client_rss / 1024, bare_rss / 1024, chromium / 1024, chromium_rss / 1024))
+
+
+def print_memory(f):
+    (client_rss, client), (chromium_rss, chromium) = f["memory"]
+    bare_rss, bare = f["bare_memory"]
+    print("memory at the login screen, PSS (VmRSS): client %.1f MiB (%.1f), its Chromium "
+          "%.1f MiB (%.1f); a bare window %.1f MiB (%.1f)"
+          % (client / 1024, client_rss / 1024, chromium / 1024, chromium_rss / 1024,
+             bare / 1024, bare_rss / 1024))
+
+
+def startup_only(runs):
+    """Figures 5 and 6 alone: the start-up times and the memory at the
+    login screen, each beside its reference."""
+    screen = ScreenPixels()
+    portal = demo_portal()
+    f = {}
+    try:
+        session = RealClient()
+        try:
+            time.sleep(SETTLE)
+            login_points = steady_points(screen, grid(session.login_panel()))
+            f["memory"] = login_memory(session)
+            print("the client's processes at the login screen, PSS (VmRSS) each: " + ", ".join(
+                "%s %.1f MiB (%.1f)" % (process_name(pid), figures.pss_kib([pid]) / 1024,
+                                        figures.rss_kib([pid]) / 1024)
+                for pid in wine_pids("Plover2.exe")))
+            login_size = (session.login_panel()["width"], session.login_panel()["height"])
+        finally:
+            session.close()
+        firsts = []
+        for _ in range(runs):
+            first = figures.FirstPicture(screen, login_points, time.perf_counter())
+            first.start()
+            try:
+                session = RealClient()
+            finally:
+                seconds = first.finish()
+            session.close()
+            firsts.append(seconds if seconds is not None else float("inf"))
+        f["first_login"] = statistics.median(firsts)
+        (f["alone_paint"], f["windows"], f["bare"],
+         f["bare_memory"]) = startup_figures(runs, "http://127.0.0.1/login", login_size)
+        print("start to the login page on screen: %s s (median %.3f); Chromium alone, start "
+              "to first paint of /login: %.3f s; three login windows visible %.3f s against a "
+              "bare window's %.3f s" % (" ".join("%.2f" % s for s in firsts), f["first_login"],
+                                        f["alone_paint"], f["windows"], f["bare"]))
+        print_memory(f)
+        print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+        first, alone = f["first_login"], f["alone_paint"]
+        goal_row("4", "start to login page on screen vs Chromium alone's", "%.2f s" % first,
+                 "%.2f s" % alone, "%.2f" % (first / alone), "<= 1.3", first <= 1.3 * alone)
+        windows, bare = f["windows"], f["bare"]
+        goal_row("4", "start to three windows visible vs a bare window", "%.2f s" % windows,
+                 "%.2f s" % bare, "%.2f" % (windows / bare), "<= 1.5", windows <= 1.5 * bare)
+        print_memory_goal(f)
+    finally:
+        portal.stop()
+        screen.close()
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    args = sys.argv[1:]
+    startup = "--startup" in args
+    args = [a for a in args if a != "--startup"]
+    runs = int(args[0]) if args else 5
     print("load average before: %.2f %.2f %.2f on %d cores" % (*os.getloadavg(),
                                                               os.cpu_count()))
+    if startup:
+        startup_only(runs)
+        return
     screen = ScreenPixels()
     portal = demo_portal()
     session = None
@@ -670,9 +754,7 @@ def main():
         print("Chromium alone, start to first paint of /login: %.3f s; three login windows "
               "visible %.3f s against a bare window's %.3f s" % (f["alone_paint"], f["windows"],
                                                                  f["bare"]))
-        print("memory at the login screen: client %.1f MiB, its Chromium %.1f MiB; a bare "
-              "window %.1f MiB" % (f["memory"][0] / 1024, f["memory"][1] / 1024,
-                                    f["bare_memory"] / 1024))
+        print_memory(f)
         print("load average after: %.2f %.2f %.2f" % os.getloadavg())
         print_goals(f)
     finally:

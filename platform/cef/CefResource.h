@@ -13,3 +13,7 @@
 #define IDS_CEF_PAGE_CRASHED 0xF202
 #define IDS_CEF_BROWSER_ENDED 0xF203
 #define IDS_CEF_PAGE_NOT_OPENED 0xF204
+// A browser that never came at the client's start: ended at once, or
+// silent. The application words them as it words a start that fails.
+#define IDS_CEF_BROWSER_START_ENDED 0xF205
+#define IDS_CEF_BROWSER_START_SILENT 0xF206

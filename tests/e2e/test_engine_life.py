@@ -79,8 +79,8 @@ class EngineLifeCase(ClientTestCase):
         wait_for(lambda: not browser_pids(profile_dir(slot)), timeout=10,
                  what="the browser of profile %d gone" % slot)
 
-    def start_client(self, *args, variant=None):
-        client = Client(variant=variant, backend="chromium", automation=False, args=args)
+    def start_client(self, *args, variant=None, automation=False):
+        client = Client(variant=variant, backend="chromium", automation=automation, args=args)
         self.addCleanup(client.stop)
         client.start()
         return client
@@ -319,6 +319,70 @@ class ARestartDoesNotFreezeTheClient(EngineLifeCase):
         self.assertEqual(self.logins(), before + 1, "the new browser came before the drag ended")
         wait_for(lambda: self.logins() > before + 1, timeout=40,
                  what="the login page from the late browser")
+
+
+def browser_script(text):
+    """`text` as an executable stand-in for the browser; its Wine path."""
+    import tempfile
+    folder = tempfile.mkdtemp(prefix="stand-in-browser-")
+    script = os.path.join(folder, "chromium")
+    with open(script, "w") as f:
+        f.write(text)
+    os.chmod(script, 0o755)
+    return script, "--engine-browser=Z:" + script.replace("/", "\\")
+
+
+# The real browser, started eight seconds late.
+LATE_BROWSER = """#!/bin/sh
+sleep 8
+exec /usr/bin/chromium "$@"
+"""
+# A browser that never answers and ends when its pipe closes.
+SILENT_BROWSER = """#!/bin/sh
+exec cat <&3 >/dev/null
+"""
+ENDED_AT_START = ("浏览器启动后立即退出，微端无法显示页面。\n"
+                  "请检查浏览器能否单独运行，然后重新启动微端。")
+
+
+class TheBrowserStartsBesideTheWindows(EngineLifeCase):
+    """The login windows do not wait for the browser: they show while it
+    starts, its pages come when it answers, and when it never does the
+    player is told why; a client quitting meanwhile leaves nothing behind."""
+
+    def test_the_login_screen_shows_while_the_browser_is_still_starting(self):
+        script, switch = browser_script(LATE_BROWSER)
+        before = self.logins()
+        client = self.start_client(switch)
+        wait_for_login_screen(client)
+        self.assertEqual(self.logins(), before, "the login page came before the windows")
+        self.assertEqual(message_boxes(client), [])
+        self.wait_for_login_page(client, before)
+        wait_for(lambda: not shows_band(login_view(client)), timeout=20,
+                 what="the login panel without a band")
+
+    def test_a_browser_that_ends_at_start_is_named_on_the_login_panel(self):
+        client = self.start_client("--engine-browser=Z:\\bin\\true", automation=True)
+        wait_for_login_screen(client)
+        client.automation.wait_for_record(
+            "chromium-notice", match=lambda r: r.fields[0] == ENDED_AT_START, timeout=40)
+        view = login_view(client)
+        wait_for(lambda: shows_band(view), timeout=20, what="the band")
+        self.shot("login-browser-ended-at-start")
+        self.assertEqual(message_boxes(client), [])
+        close_from_taskbar(client)
+        self.assertEqual(client.wait_exit(), 0)
+
+    def test_a_client_quitting_while_its_browser_starts_leaves_no_process(self):
+        script, switch = browser_script(SILENT_BROWSER)
+        client = self.start_client(switch)
+        wait_for_login_screen(client)
+        waiting = wait_for(lambda: browser_pids(profile_dir()), timeout=20,
+                           what="the browser being started")
+        close_from_taskbar(client)
+        self.assertEqual(client.wait_exit(), 0)
+        wait_for(lambda: not browser_pids(profile_dir()), timeout=GONE_WITHIN,
+                 what="the starting browser %s gone with its client" % waiting)
 
 
 if __name__ == "__main__":

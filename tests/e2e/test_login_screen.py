@@ -288,11 +288,9 @@ class IncompleteStarts(ClientTestCase):
                  ("no-logout", dict(variant="no-logout"),
                   "界面布局缺少注销页面（logout），微端无法启动。"),
                  ("no browser", dict(backend=None, args=["--engine-browser=C:\\nowhere\\chrome.exe"]),
-                  engine),
-                 # A browser is there but ends at once: the cause, not 108.
-                 ("a browser that ends at once",
-                  dict(backend=None, args=["--engine-browser=Z:\\bin\\true"]),
-                  "浏览器启动后立即退出，微端无法显示页面。\n请检查浏览器能否单独运行，然后重新启动微端。"))
+                  engine))
+        # A browser that is there but ends at once is found out after the
+        # windows show: see the engine-life suite.
         for what, options, text in cases:
             with self.subTest(what=what):
                 with Client(automation=False, **options) as client:

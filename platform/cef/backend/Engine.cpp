@@ -98,6 +98,7 @@ bool Engine::Initialize(const CefSettings& settings, CefRefPtr<CefApp> applicati
     }
     m_state = kRunning;
     m_failure = CEF_INITIALIZE_OK;
+    m_backend->EngineRunning();
     CefRefPtr<CefBrowserProcessHandler> handler =
         application ? application->GetBrowserProcessHandler() : nullptr;
     if (handler) ThreadRegistry::Post(TID_UI, [handler] { handler->OnContextInitialized(); });

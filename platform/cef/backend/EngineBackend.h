@@ -57,6 +57,9 @@ public:
     }
     // Any thread: how long a new browser's window waits before it is made.
     virtual int BrowserDelayMs() const { return 0; }
+    // Once the engine's threads run, before the application makes its
+    // first browser.
+    virtual void EngineRunning() {}
     // Before the engine's threads end.
     virtual void Shutdown() {}
 };

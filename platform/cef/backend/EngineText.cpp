@@ -19,6 +19,10 @@ const wchar_t* EnglishText(unsigned id) {
             return L"The browser has ended. Click here to start it again.";
         case IDS_CEF_PAGE_NOT_OPENED:
             return L"The page could not be opened. Click here to try again.";
+        case IDS_CEF_BROWSER_START_ENDED:
+            return L"The browser ended as soon as it started. Click here to try again.";
+        case IDS_CEF_BROWSER_START_SILENT:
+            return L"The browser did not answer in time. Click here to try again.";
         default:
             return L"";
     }

@@ -5,6 +5,7 @@
 // client must survive without waiting forever: no browser, a browser that
 // ends at once, one that answers nothing.
 #include "cef/backend/chromium/Base64.h"
+#include "cef/backend/chromium/ChromiumCommandLine.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
 
@@ -200,6 +201,81 @@ TEST_F(ChromiumTransportTest, AProgramThatEndsAtOnceIsReportedSo) {
         << process.Error();
     // Tried again while a dying browser might still hold the profile, no longer.
     EXPECT_LT(GetTickCount64() - start, 10000u);
+}
+
+// What a start does at once, before any wait: the failures a player is told
+// of before a window shows.
+TEST_F(ChromiumTransportTest, ABeginFailsAtOnceWhereAStartCannotBegin) {
+    // A file where the cache folder would have to be made.
+    const std::wstring blocker = m_cacheDir + L"-file";
+    UniqueHandle file(CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    file.reset();
+    std::string notFound;
+    const std::wstring browser = ChromiumProcess::FindBrowser(L"", notFound);
+    const struct {
+        const char* what;
+        std::wstring program, cacheDir;
+        ChromiumProcess::Failure failure;
+    } cases[] = {
+        {"no browser", L"C:\\no-such-folder\\chrome.exe", m_cacheDir,
+         ChromiumProcess::Failure::kNoBrowser},
+        {"no profile folder", browser, blocker + L"\\cache", ChromiumProcess::Failure::kProfile},
+    };
+    for (const auto& c : cases) {
+        ChromiumProcess process;
+        const ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(process.Begin(c.program, c.cacheDir, false)) << c.what;
+        EXPECT_EQ(process.LastFailure(), c.failure) << c.what << ": " << process.Error();
+        EXPECT_LT(GetTickCount64() - start, 2000u) << c.what;
+    }
+    DeleteFileW(blocker.c_str());
+}
+
+// Whether the launcher's pipe folder is gone from the profile within `waitMs`.
+bool PipeFolderGone(const std::wstring& profileDir, unsigned waitMs) {
+    const std::wstring pattern =
+        profileDir + L"\\" +
+        std::wstring(kPipeFolderPrefix,
+                     kPipeFolderPrefix + std::char_traits<char16_t>::length(kPipeFolderPrefix)) +
+        L"*";
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (;;) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return true;
+        FindClose(search);
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(50);
+    }
+}
+
+// A client that ends while its browser has not answered yet does not wait
+// out the browser's patience.
+TEST_F(ChromiumTransportTest, AnAbandonedStartGivesUpAtOnce) {
+    if (!ChromiumProcess::UnderWine()) GTEST_SKIP() << "the silent browser is a Unix script";
+    const std::string fixtures(ENGINE_FIXTURES);
+    const std::wstring silent =
+        std::wstring(fixtures.begin(), fixtures.end()) + L"\\silent-browser";
+    for (unsigned giveUpAfterMs : {0u, 1500u}) {
+        ChromiumProcess process;
+        ASSERT_TRUE(process.Begin(silent, m_cacheDir, false)) << process.Error();
+        const ULONGLONG start = GetTickCount64();
+        std::thread giveUp([&process, giveUpAfterMs] {
+            Sleep(giveUpAfterMs);
+            process.Abandon();
+        });
+        EXPECT_FALSE(process.Connect(20000)) << "given up after " << giveUpAfterMs << " ms";
+        giveUp.join();
+        EXPECT_LT(GetTickCount64() - start, giveUpAfterMs + 5000u)
+            << "given up after " << giveUpAfterMs << " ms";
+        EXPECT_NE(process.LastFailure(), ChromiumProcess::Failure::kNone);
+        // However early it was given up, the launcher was let go of rather
+        // than left to its patience: it removes its pipe as it ends.
+        EXPECT_TRUE(PipeFolderGone(process.ProfileDir(), 5000))
+            << "given up after " << giveUpAfterMs << " ms";
+    }
 }
 
 // The browser's side of a pipe pair, played by the test: our ends are

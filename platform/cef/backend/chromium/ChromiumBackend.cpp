@@ -1,5 +1,6 @@
 #include "cef/backend/chromium/ChromiumBackend.h"
 
+#include "cef/CefResource.h"
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/RecordLog.h"
 #include "cef/backend/Utf8Codec.h"
@@ -42,15 +43,39 @@ std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& want
         new ChromiumBackend(program, cacheDir, inspectionPort));
     backend->m_process.SetBrowserSwitches(std::move(browserSwitches));
     backend->Subscribe();
-    if (!backend->Launch(error)) {
+    if (!backend->m_process.Begin(program, cacheDir, inspectionPort)) {
         failure = backend->m_process.LastFailure();
-        // Started, but not spoken to: the kind of failure a silent one is.
-        if (failure == ChromiumProcess::Failure::kNone)
-            failure = ChromiumProcess::Failure::kNoAnswer;
+        error = backend->m_process.Error();
         return nullptr;
     }
+    // Until it answers, the browser is as good as gone: pages wait for it.
+    backend->m_lost = true;
+    backend->m_firstStart = true;
     failure = ChromiumProcess::Failure::kNone;
     return backend;
+}
+
+void ChromiumBackend::EngineRunning() {
+    // Posted before any browser of the application's: each finds the
+    // start under way.
+    ThreadRegistry::Post(TID_UI, [this] {
+        REQUIRE_UI_THREAD();
+        m_relauncher.reset(
+            CreateThread(nullptr, 0, &ChromiumBackend::FirstStartMain, this, 0, nullptr));
+        if (!m_relauncher) Relaunched(false);
+    });
+}
+
+DWORD WINAPI ChromiumBackend::FirstStartMain(void* self) {
+    auto* backend = static_cast<ChromiumBackend*>(self);
+    std::string error;
+    const bool started = backend->Connect(backend->m_process.Connect(), error);
+    if (!started) {
+        fprintf(stderr, "engine: the Chromium backend cannot start: %s\n", error.c_str());
+        fflush(stderr);
+    }
+    ThreadRegistry::Post(TID_UI, [backend, started] { backend->Relaunched(started); });
+    return 0;
 }
 
 void ChromiumBackend::Subscribe() {
@@ -72,7 +97,10 @@ void ChromiumBackend::Subscribe() {
 }
 
 bool ChromiumBackend::Launch(std::string& error) {
-    std::unique_ptr<DevToolsPipe> pipe = m_process.Start(m_program, m_cacheDir, m_inspectionPort);
+    return Connect(m_process.Start(m_program, m_cacheDir, m_inspectionPort), error);
+}
+
+bool ChromiumBackend::Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& error) {
     if (!pipe) {
         error = m_process.Error();
         return false;
@@ -102,10 +130,15 @@ void ChromiumBackend::Shutdown() {
     }
     // The engine's threads have ended: nobody would hear the user's answer.
     FileDialogThread::CancelAll();
-    // A browser being started again is waited for: it must not come up
-    // after the pipe is closed for good.
-    if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);
+    // A browser being started is given up and its thread waited for: it
+    // must not come up after the pipe is closed for good.
+    if (m_relauncher) {
+        m_process.Abandon();
+        WaitForSingleObject(m_relauncher.get(), INFINITE);
+    }
     m_relauncher.reset();
+    // Ending before the first start's thread ran: nobody took its process up.
+    m_process.LetGoOfPendingStart();
     for (auto& entry : pages) entry.second->Close();
     // Asked first, the browser closes as a player's would, its cookies and
     // caches written out; it also quits when its pipe closes, which frees
@@ -143,7 +176,8 @@ void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
         lost = m_lost;
     }
     if (lost) {
-        page->BrowserLost(static_cast<bool>(m_relauncher));
+        // Held while the first start runs: it opens every page it finds.
+        if (!m_firstStart) page->BrowserLost(static_cast<bool>(m_relauncher), LostText());
         return;
     }
     if (!browser.ExistingPage().empty()) {
@@ -218,7 +252,7 @@ void ChromiumBackend::BrowserLost() {
     DropDownloads();
     if (m_relauncher) return;  // ended while being started: that start reports
     const bool again = m_recovery.Failed(GetTickCount64());
-    for (auto& page : AllPages()) page->BrowserLost(again);
+    for (auto& page : AllPages()) page->BrowserLost(again, LostText());
     if (again) Relaunch(0, std::string());
 }
 
@@ -231,7 +265,7 @@ void ChromiumBackend::Relaunch(int askingBrowserId, const std::string& url) {
     m_popups->Clear();
     for (auto& page : AllPages()) {
         page->Close();
-        page->BrowserLost(true);
+        page->BrowserLost(true, LostText());
     }
     m_relauncher.reset(CreateThread(nullptr, 0, &ChromiumBackend::RelaunchMain, this, 0, nullptr));
     if (!m_relauncher) Relaunched(false);
@@ -261,10 +295,13 @@ void ChromiumBackend::Relaunched(bool started) {
     m_relauncher.reset();
     std::map<int, std::string> asked;
     asked.swap(m_asked);
+    if (m_firstStart && !started) m_startFailure = m_process.LastFailure();
+    m_firstStart = false;
     if (!started) {
-        for (auto& page : AllPages()) page->BrowserLost(false);
+        for (auto& page : AllPages()) page->BrowserLost(false, LostText());
         return;
     }
+    m_startFailure = ChromiumProcess::Failure::kNone;
     std::vector<std::pair<std::shared_ptr<ChromiumPage>, std::string>> reopened;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -283,6 +320,19 @@ void ChromiumBackend::Relaunched(bool started) {
     for (auto& [page, url] : reopened) {
         page->Open();
         if (!url.empty()) page->Navigate(0, url);
+    }
+}
+
+unsigned ChromiumBackend::LostText() const {
+    // A browser that never came says why, in the words the application
+    // uses for a start that fails at once.
+    switch (m_startFailure) {
+        case ChromiumProcess::Failure::kNone:
+            return IDS_CEF_BROWSER_ENDED;
+        case ChromiumProcess::Failure::kEndedAtOnce:
+            return IDS_CEF_BROWSER_START_ENDED;
+        default:
+            return IDS_CEF_BROWSER_START_SILENT;
     }
 }
 

@@ -7,6 +7,12 @@
 // after a second end soon after, the panels say so and a click on their
 // band tries again. The start runs on a thread of its own, so neither the
 // engine's UI thread nor the windows it serves wait for it.
+//
+// The first start goes the same way: Start only does what fails at once
+// and starts the process; the wait for its answer runs on that thread
+// while the application makes its windows. Browsers made meanwhile are
+// held, and open their pages when the browser answers; when it does not,
+// their band says why.
 #pragma once
 
 #include "cef/backend/EngineBackend.h"
@@ -54,6 +60,7 @@ public:
                      const CefString& value) override;
     void SetCookie(const CefString& url, const CefCookie& cookie) override;
     bool FrameCounts(BrowserHostImpl& browser, uint64_t& decoded, uint64_t& painted) override;
+    void EngineRunning() override;
     void Shutdown() override;
 
 private:
@@ -68,6 +75,12 @@ private:
     void Subscribe();
     // Starts the browser and connects to it.
     bool Launch(std::string& error);
+    // Speaks to the browser at the end of `pipe`.
+    bool Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& error);
+    // The first start's wait for the browser's answer, on the relaunch thread.
+    static DWORD WINAPI FirstStartMain(void* self);
+    // UI thread: the band text of a panel whose browser is not there.
+    unsigned LostText() const;
 
     // ---- A new browser in place of one that has gone ----
     // UI thread: starts one on the relaunch thread, unless one is starting;
@@ -115,6 +128,10 @@ private:
     UniqueHandle m_relauncher;           // the thread starting a new browser
     std::map<int, std::string> m_asked;  // browser id -> what it asked for meanwhile
     RecoveryAllowance m_recovery;
+    // Set before the engine's threads start, then UI thread only: the first
+    // start has not answered yet; and why it failed, for the band.
+    bool m_firstStart = false;
+    ChromiumProcess::Failure m_startFailure = ChromiumProcess::Failure::kNone;
     // UI thread only: the downloads not yet over, by guid.
     std::map<std::string, std::shared_ptr<ChromiumDownload>> m_downloads;
 };

@@ -127,8 +127,8 @@ void ChromiumPage::Close() {
     if (!targetId.empty()) m_connection.Command("Target.closeTarget", {{"targetId", targetId}});
 }
 
-void ChromiumPage::BrowserLost(bool restarting) {
-    SetNotice(restarting ? IDS_CEF_BROWSER_RESTARTING : IDS_CEF_BROWSER_ENDED, !restarting);
+void ChromiumPage::BrowserLost(bool restarting, unsigned endedText) {
+    SetNotice(restarting ? IDS_CEF_BROWSER_RESTARTING : endedText, !restarting);
 }
 
 // ---- Session ------------------------------------------------------------------------
@@ -409,6 +409,8 @@ void ChromiumPage::ClearNotice() { ShowNotice(std::wstring(), false); }
 
 void ChromiumPage::ShowNotice(const std::wstring& notice, bool retryable) {
     if (!m_notice.Show(notice, retryable)) return;
+    if (!notice.empty())
+        m_browser->Record("chromium-notice", {std::u16string(notice.begin(), notice.end())});
     if (HWND window = m_browser->Window()) InvalidateRect(window, nullptr, FALSE);
 }
 

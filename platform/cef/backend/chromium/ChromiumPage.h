@@ -10,6 +10,8 @@
 // order and runs once the session exists.
 #pragma once
 
+#include "cef/CefResource.h"
+
 #include "cef/backend/BrowserHostImpl.h"
 #include "cef/backend/chromium/FrameSurface.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
@@ -74,8 +76,9 @@ public:
     // Any thread: what the browser says of its target.
     void TargetInfoChanged(const std::string& title, const std::string& url);
     // Any thread: the browser is gone; the page says so until reloaded:
-    // that it is being started again, or that a click on the band retries.
-    void BrowserLost(bool restarting);
+    // that it is being started again, or (`endedText`) that it has gone and
+    // a click on the band retries.
+    void BrowserLost(bool restarting, unsigned endedText = IDS_CEF_BROWSER_ENDED);
 
 private:
     using Json = nlohmann::json;

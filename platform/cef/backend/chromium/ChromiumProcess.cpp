@@ -28,6 +28,9 @@ constexpr int kMaxProfiles = 16;
 // which quits within moments. It is tried again for this long.
 constexpr unsigned kProfileReleaseMs = 6000;
 constexpr unsigned kPollMs = 20;
+// How long a client that is ending waits for a launcher it started to open
+// its pipe, so as to let it go rather than leave it to its patience.
+constexpr unsigned kLetGoMs = 2000;
 constexpr int kHelloId = 0;  // below every id the protocol session gives
 
 // ---- Wine -------------------------------------------------------------------------
@@ -209,14 +212,6 @@ UniqueHandle OpenFifo(const std::wstring& path, DWORD access) {
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
 }
 
-UniqueHandle AwaitFifo(const std::wstring& path, ULONGLONG deadline) {
-    for (;;) {
-        UniqueHandle fifo = OpenFifo(path, GENERIC_READ | GENERIC_WRITE);
-        if (fifo || GetTickCount64() >= deadline) return fifo;
-        Sleep(kPollMs);
-    }
-}
-
 unsigned MillisecondsLeft(ULONGLONG deadline) {
     const ULONGLONG now = GetTickCount64();
     return now < deadline ? static_cast<unsigned>(deadline - now) : 0;
@@ -310,20 +305,32 @@ std::wstring ChromiumProcess::OwnFolder(const std::wstring& base) const {
 std::unique_ptr<DevToolsPipe> ChromiumProcess::Start(const std::wstring& program,
                                                      const std::wstring& cacheDir,
                                                      bool inspectionPort, unsigned timeoutMs) {
+    if (!Begin(program, cacheDir, inspectionPort)) return nullptr;
+    return Connect(timeoutMs);
+}
+
+bool ChromiumProcess::Begin(const std::wstring& program, const std::wstring& cacheDir,
+                            bool inspectionPort) {
     m_failure = Failure::kNone;
     m_error.clear();
-    if (!IsFile(program)) return Fail(Failure::kNoBrowser, "no browser at " + Narrow(program));
-    if (!m_profileLock && !TakeProfile(cacheDir)) return nullptr;
+    m_program = program;
+    m_inspectionPort = inspectionPort;
+    if (IsAbandoned()) return Refuse(Failure::kLaunch, "the client is ending");
+    if (!IsFile(program)) return Refuse(Failure::kNoBrowser, "no browser at " + Narrow(program));
+    if (!m_profileLock && !TakeProfile(cacheDir)) return false;
     DeleteFileW((m_profileDir + L"\\" + kPortFile).c_str());
+    return Spawn();
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::Connect(unsigned timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     // Half the time at most, so that a last try still has room to start.
     const ULONGLONG retryUntil = GetTickCount64() + std::min(timeoutMs / 2, kProfileReleaseMs);
     const std::string seeErrors = UnderWine() ? "; its messages are on standard error" : "";
     for (bool endedBefore = false;; endedBefore = true) {
-        // Each time: a browser that held the profile until now wrote its own.
-        SetPreferences();
-        std::unique_ptr<DevToolsPipe> pipe = Launch(program, inspectionPort, deadline);
-        if (!pipe && endedBefore) {
+        std::unique_ptr<DevToolsPipe> pipe = WireUp(deadline);
+        if (pipe) pipe->AlsoCancelledBy(m_abandoned.get());
+        if (!pipe && endedBefore && !IsAbandoned()) {
             return Fail(Failure::kEndedAtOnce,
                         "the browser ended as soon as it started" + seeErrors);
         }
@@ -336,6 +343,7 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::Start(const std::wstring& program
                 // later reads the end of its input and quits.
                 pipe.reset();
                 Reap(0);
+                if (IsAbandoned()) return Fail(Failure::kLaunch, "the client is ending");
                 return Fail(Failure::kNoAnswer, "the browser did not answer within " +
                                                     std::to_string(timeoutMs) + " ms" + seeErrors);
             case Hello::kEnded:
@@ -345,7 +353,10 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::Start(const std::wstring& program
                     return Fail(Failure::kEndedAtOnce,
                                 "the browser ended as soon as it started" + seeErrors);
                 }
-                Sleep(200);
+                if (WaitForSingleObject(m_abandoned.get(), 200) == WAIT_OBJECT_0 || !Spawn()) {
+                    return Fail(Failure::kEndedAtOnce,
+                                "the browser ended as soon as it started" + seeErrors);
+                }
                 break;
         }
     }
@@ -384,15 +395,44 @@ bool ChromiumProcess::TakeProfile(const std::wstring& cacheDir) {
     return false;
 }
 
-std::unique_ptr<DevToolsPipe> ChromiumProcess::Launch(const std::wstring& program,
-                                                      bool inspectionPort, ULONGLONG deadline) {
-    if (UnderWine() && !IsWindowsImage(program))
-        return LaunchUnix(program, inspectionPort, deadline);
-    return LaunchWindows(program, inspectionPort);
+bool ChromiumProcess::Spawn() {
+    // Each time: a browser that held the profile until now wrote its own.
+    SetPreferences();
+    m_fifos.clear();
+    m_windowsPipe.reset();
+    if (UnderWine() && !IsWindowsImage(m_program)) return SpawnUnix();
+    return SpawnWindows();
 }
 
-std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& program,
-                                                          bool inspectionPort, ULONGLONG deadline) {
+std::unique_ptr<DevToolsPipe> ChromiumProcess::WireUp(ULONGLONG deadline) {
+    if (!m_fifos.empty()) return WireUpUnix(deadline);
+    return std::move(m_windowsPipe);
+}
+
+UniqueHandle ChromiumProcess::AwaitFifo(const std::wstring& path, ULONGLONG deadline,
+                                        bool cancellable) {
+    for (;;) {
+        UniqueHandle fifo = OpenFifo(path, GENERIC_READ | GENERIC_WRITE);
+        if (fifo || GetTickCount64() >= deadline) return fifo;
+        if (!cancellable) {
+            Sleep(kPollMs);
+        } else if (WaitForSingleObject(m_abandoned.get(), kPollMs) == WAIT_OBJECT_0) {
+            return fifo;
+        }
+    }
+}
+
+void ChromiumProcess::LetGoOfPendingStart() {
+    if (!m_fifos.empty()) {
+        std::string rest;
+        AwaitLauncher(m_fifos, GetTickCount64() + kLetGoMs, false, rest);
+        m_fifos.clear();
+    }
+    m_windowsPipe.reset();
+}
+
+bool ChromiumProcess::SpawnUnix() {
+    const std::wstring& program = m_program;
     // A name no earlier start used: whatever an ended client left under an
     // older one is never mistaken for this start's FIFOs.
     static LONG serial = 0;
@@ -406,10 +446,10 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& pr
     const std::u16string browser = FromUtf8(UnixPathOf(program));
     const std::wstring shell = DosPathOf("/bin/sh");
     if (profile.empty() || browser.empty() || shell.empty())
-        return Fail(Failure::kLaunch,
-                    "the profile folder has no Unix path: " + Narrow(m_profileDir));
+        return Refuse(Failure::kLaunch,
+                      "the profile folder has no Unix path: " + Narrow(m_profileDir));
     DevToolsAccess access;
-    access.inspectionPort = inspectionPort;
+    access.inspectionPort = m_inspectionPort;
     const std::u16string line = WindowsCommandLine(
         U16(shell), PipeLauncherArguments(profile, name, browser,
                                           ChromiumArguments(profile, SandboxForThisUser(), access,
@@ -425,32 +465,32 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& pr
     if (!CreateProcessW(shell.c_str(), &commandLine[0], nullptr, nullptr, FALSE,
                         DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
                         &startup, &info)) {
-        return Fail(Failure::kLaunch, "cannot start " + Narrow(program) +
-                                          " through /bin/sh (error " +
-                                          std::to_string(GetLastError()) + ")");
+        return Refuse(Failure::kLaunch, "cannot start " + Narrow(program) +
+                                            " through /bin/sh (error " +
+                                            std::to_string(GetLastError()) + ")");
     }
-    UniqueHandle toBrowser = AwaitFifo(fifos + L"\\to-browser", deadline);
-    UniqueHandle fromBrowser =
-        toBrowser ? AwaitFifo(fifos + L"\\from-browser", deadline) : UniqueHandle();
-    if (!fromBrowser) {
-        return Fail(Failure::kLaunch, "the browser's launcher made no pipe in " + Narrow(fifos));
-    }
-    // Read-write ends keep the launcher's opens from blocking, but while we
-    // hold them neither side would ever see the other's end. Once the marker
-    // says the launcher has both FIFOs open, each is opened again for one
-    // direction, which cannot block now; "go" then has the launcher remove
-    // the names and become the browser.
-    DevToolsPipe wiring(std::move(toBrowser), std::move(fromBrowser));
-    PipeMessageDecoder decoder;
-    std::string bytes, error, marker;
-    while (decoder.Next(marker) != PipeMessageDecoder::kMessage) {
-        if (!wiring.Read(bytes, MillisecondsLeft(deadline), error)) {
-            return Fail(Failure::kLaunch, "the browser's launcher did not open its pipe: " + error);
+    m_fifos = fifos;
+    return true;
+}
+
+std::unique_ptr<DevToolsPipe> ChromiumProcess::WireUpUnix(ULONGLONG deadline) {
+    const std::wstring fifos = m_fifos;
+    m_fifos.clear();
+    std::string rest, error;
+    // Held until the go is written: without a writer, the launcher would
+    // read the end of its input instead.
+    std::unique_ptr<DevToolsPipe> wiring = AwaitLauncher(fifos, deadline, true, rest);
+    if (!wiring) {
+        // Given up before the launcher had its pipe open, it would wait out
+        // its patience for an open that never comes: it is met once more,
+        // and closing its pipe without a go ends it.
+        if (IsAbandoned()) {
+            const Failure failure = m_failure;
+            const std::string reason = m_error;
+            AwaitLauncher(fifos, GetTickCount64() + kLetGoMs, false, rest);
+            Fail(failure, reason);
         }
-        decoder.Feed(bytes);
-    }
-    if (marker != kPipeLauncherMarker) {
-        return Fail(Failure::kLaunch, "the browser's launcher said \"" + marker + "\"");
+        return nullptr;
     }
     UniqueHandle to = OpenFifo(fifos + L"\\to-browser", GENERIC_WRITE);
     UniqueHandle from = OpenFifo(fifos + L"\\from-browser", GENERIC_READ);
@@ -462,21 +502,52 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchUnix(const std::wstring& pr
     if (!pipe->Write(kPipeLauncherGo, MillisecondsLeft(deadline), error)) {
         return Fail(Failure::kLaunch, "the browser's launcher did not take its go: " + error);
     }
-    pipe->Unread(decoder.Rest());
+    pipe->Unread(rest);
     return pipe;
 }
 
-std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchWindows(const std::wstring& program,
-                                                             bool inspectionPort) {
+std::unique_ptr<DevToolsPipe> ChromiumProcess::AwaitLauncher(const std::wstring& fifos,
+                                                             ULONGLONG deadline, bool cancellable,
+                                                             std::string& rest) {
+    UniqueHandle toBrowser = AwaitFifo(fifos + L"\\to-browser", deadline, cancellable);
+    UniqueHandle fromBrowser =
+        toBrowser ? AwaitFifo(fifos + L"\\from-browser", deadline, cancellable) : UniqueHandle();
+    if (!fromBrowser) {
+        return Fail(Failure::kLaunch, "the browser's launcher made no pipe in " + Narrow(fifos));
+    }
+    // Read-write ends keep the launcher's opens from blocking, but while we
+    // hold them neither side would ever see the other's end. Once the marker
+    // says the launcher has both FIFOs open, each is opened again for one
+    // direction, which cannot block now; "go" then has the launcher remove
+    // the names and become the browser.
+    auto wiring = std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
+    if (cancellable) wiring->AlsoCancelledBy(m_abandoned.get());
+    PipeMessageDecoder decoder;
+    std::string bytes, error, marker;
+    while (decoder.Next(marker) != PipeMessageDecoder::kMessage) {
+        if (!wiring->Read(bytes, MillisecondsLeft(deadline), error)) {
+            return Fail(Failure::kLaunch, "the browser's launcher did not open its pipe: " + error);
+        }
+        decoder.Feed(bytes);
+    }
+    if (marker != kPipeLauncherMarker) {
+        return Fail(Failure::kLaunch, "the browser's launcher said \"" + marker + "\"");
+    }
+    rest = decoder.Rest();
+    return wiring;
+}
+
+bool ChromiumProcess::SpawnWindows() {
+    const std::wstring& program = m_program;
     UniqueHandle toBrowser, browserReads, fromBrowser, browserWrites;
     if (!MakeBrowserPipe(true, toBrowser, browserReads) ||
         !MakeBrowserPipe(false, fromBrowser, browserWrites)) {
-        return Fail(Failure::kLaunch,
-                    "no pipe for the browser (error " + std::to_string(GetLastError()) + ")");
+        return Refuse(Failure::kLaunch,
+                      "no pipe for the browser (error " + std::to_string(GetLastError()) + ")");
     }
     DevToolsAccess access;
     access.ioPipes = HandleNumber(browserReads.get()) + u"," + HandleNumber(browserWrites.get());
-    access.inspectionPort = inspectionPort;
+    access.inspectionPort = m_inspectionPort;
     const std::u16string line = WindowsCommandLine(
         U16(program),
         ChromiumArguments(U16(m_profileDir), SandboxForThisUser(), access, m_browserSwitches));
@@ -502,13 +573,14 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::LaunchWindows(const std::wstring&
     const DWORD error = GetLastError();
     if (startup.lpAttributeList) DeleteProcThreadAttributeList(list);
     if (!started) {
-        return Fail(Failure::kLaunch,
-                    "cannot start " + Narrow(program) + " (error " + std::to_string(error) + ")");
+        return Refuse(Failure::kLaunch,
+                      "cannot start " + Narrow(program) + " (error " + std::to_string(error) + ")");
     }
     m_process.reset(info.hProcess);
     UniqueHandle thread(info.hThread);
     m_job = KillOnCloseJob(m_process.get());
-    return std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
+    m_windowsPipe = std::make_unique<DevToolsPipe>(std::move(toBrowser), std::move(fromBrowser));
+    return true;
 }
 
 // The browser and everything it starts end with this process, however it
@@ -566,6 +638,11 @@ std::unique_ptr<DevToolsPipe> ChromiumProcess::Fail(Failure failure, std::string
     m_failure = failure;
     m_error = std::move(error);
     return nullptr;
+}
+
+bool ChromiumProcess::Refuse(Failure failure, std::string error) {
+    Fail(failure, std::move(error));
+    return false;
 }
 
 }  // namespace cefimpl::chromium

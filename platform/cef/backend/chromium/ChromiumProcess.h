@@ -67,6 +67,18 @@ public:
     std::unique_ptr<DevToolsPipe> Start(const std::wstring& program, const std::wstring& cacheDir,
                                         bool inspectionPort = false,
                                         unsigned timeoutMs = kDefaultStartTimeoutMs);
+    // Start in two halves, for a caller that does not wait for the answer:
+    // Begin does what fails at once (no program, no profile, the system
+    // refusing the process) and starts it; Connect, on any one thread,
+    // waits for its pipe and its first answer, as Start does.
+    bool Begin(const std::wstring& program, const std::wstring& cacheDir, bool inspectionPort);
+    std::unique_ptr<DevToolsPipe> Connect(unsigned timeoutMs = kDefaultStartTimeoutMs);
+    // Any thread, once: a start waiting now or later gives up at once, and
+    // so does every wait on a pipe this object made (the process is ending).
+    void Abandon() { SetEvent(m_abandoned.get()); }
+    // A process Begin started that Connect never took up ends: a launcher
+    // is let go of, a Windows browser's pipe closed (it reads its end).
+    void LetGoOfPendingStart();
     // What the application's engine switches ask of every later start.
     void SetBrowserSwitches(std::vector<std::u16string> switches) {
         m_browserSwitches = std::move(switches);
@@ -87,20 +99,37 @@ private:
     bool TakeProfile(const std::wstring& cacheDir);
     // The client's settings in the profile's preferences (see ProfilePreferences).
     void SetPreferences() const;
-    std::unique_ptr<DevToolsPipe> Launch(const std::wstring& program, bool inspectionPort,
-                                         ULONGLONG deadline);
-    std::unique_ptr<DevToolsPipe> LaunchUnix(const std::wstring& program, bool inspectionPort,
-                                             ULONGLONG deadline);
-    std::unique_ptr<DevToolsPipe> LaunchWindows(const std::wstring& program, bool inspectionPort);
+    // Starts the process; WireUp then gives the pipe to it.
+    bool Spawn();
+    bool SpawnUnix();
+    bool SpawnWindows();
+    std::unique_ptr<DevToolsPipe> WireUp(ULONGLONG deadline);
+    std::unique_ptr<DevToolsPipe> WireUpUnix(ULONGLONG deadline);
+    // Polls for the FIFO until `deadline`; also until Abandon when `cancellable`.
+    UniqueHandle AwaitFifo(const std::wstring& path, ULONGLONG deadline, bool cancellable = true);
+    // The launcher's FIFOs, opened read-write, once its marker says it has
+    // them open too; what followed the marker in `rest`.
+    std::unique_ptr<DevToolsPipe> AwaitLauncher(const std::wstring& fifos, ULONGLONG deadline,
+                                                bool cancellable, std::string& rest);
+    bool IsAbandoned() const { return WaitForSingleObject(m_abandoned.get(), 0) == WAIT_OBJECT_0; }
     static UniqueHandle KillOnCloseJob(HANDLE process);
     enum class Hello { kAnswered, kEnded, kSilent };
     // One command through the fresh pipe: the browser is there and speaks.
     Hello SayHello(DevToolsPipe& pipe, ULONGLONG deadline);
     std::unique_ptr<DevToolsPipe> Fail(Failure failure, std::string error);
+    bool Refuse(Failure failure, std::string error);  // Fail, for a bool
 
     UniqueHandle m_profileLock;  // held while this object has the profile
     UniqueHandle m_process;      // Windows browsers only
     UniqueHandle m_job;          // ends the browser with this process
+    UniqueHandle m_abandoned{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    // What Begin was given, for the tries Connect makes again.
+    std::wstring m_program;
+    bool m_inspectionPort = false;
+    // The process started and not yet wired up: a Unix browser's FIFO
+    // folder, or a Windows browser's pipe.
+    std::wstring m_fifos;
+    std::unique_ptr<DevToolsPipe> m_windowsPipe;
     std::wstring m_cacheDir;
     std::vector<std::u16string> m_browserSwitches;
     std::wstring m_profileDir;

@@ -92,15 +92,16 @@ bool DevToolsPipe::Write(std::string_view bytes, unsigned timeoutMs, std::string
 
 bool DevToolsPipe::Finish(HANDLE file, OVERLAPPED& operation, unsigned timeoutMs, DWORD& count,
                           std::string& error) {
-    const HANDLE events[] = {operation.hEvent, m_cancelled.get()};
-    const DWORD waited = WaitForMultipleObjects(2, events, FALSE, timeoutMs);
+    const HANDLE events[] = {operation.hEvent, m_cancelled.get(), m_alsoCancelled};
+    const DWORD waited = WaitForMultipleObjects(m_alsoCancelled ? 3 : 2, events, FALSE, timeoutMs);
     if (waited != WAIT_OBJECT_0) {
         CancelIoEx(file, &operation);
         // The operation refers to this frame's OVERLAPPED: it must be over
         // before the frame goes, whether it was cancelled or finished meanwhile.
         GetOverlappedResult(file, &operation, &count, TRUE);
-        error = waited == WAIT_OBJECT_0 + 1 ? "the pipe was closed on our side"
-                                            : "no answer through the pipe in time";
+        error = waited == WAIT_OBJECT_0 + 1 || waited == WAIT_OBJECT_0 + 2
+                    ? "the pipe was closed on our side"
+                    : "no answer through the pipe in time";
         return false;
     }
     if (!GetOverlappedResult(file, &operation, &count, FALSE)) {

@@ -37,6 +37,9 @@ public:
     void CloseToBrowser() { m_toBrowser.reset(); }
     // Any thread: every wait, now and later, gives up.
     void Cancel() { SetEvent(m_cancelled.get()); }
+    // Every wait also gives up once `event` (manual-reset, owned by the
+    // caller and outliving this pipe) is set: one signal for a whole start.
+    void AlsoCancelledBy(HANDLE event) { m_alsoCancelled = event; }
     // Whether a Read met the end of the stream: the browser closed its end.
     bool BrowserClosed() const { return m_ended; }
 
@@ -51,6 +54,7 @@ private:
     UniqueHandle m_readDone;
     UniqueHandle m_writeDone;
     UniqueHandle m_cancelled;
+    HANDLE m_alsoCancelled = nullptr;  // not ours
     std::string m_unread;
     std::atomic<bool> m_ended{false};  // the browser closed its end
 };

@@ -4,6 +4,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace cefimpl::chromium {
 namespace {
 
@@ -43,8 +45,17 @@ void NoticeBand::Paint(HDC dc, const RECT& client) const {
         dc, bandFont.font ? static_cast<HGDIOBJ>(bandFont.font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(90, 60, 0));
-    DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // A notice of two lines (what failed, what to do) is centred as a block.
+    UINT format = DT_CENTER | DT_NOPREFIX;
+    if (notice.find(L'\n') == std::wstring::npos) {
+        format |= DT_VCENTER | DT_SINGLELINE;
+    } else {
+        RECT measured = band;
+        DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &measured,
+                  format | DT_CALCRECT);
+        band.top += std::max(0L, (kNoticeHeight - (measured.bottom - measured.top)) / 2);
+    }
+    DrawTextW(dc, notice.c_str(), static_cast<int>(notice.size()), &band, format);
 }
 
 bool NoticeBand::Takes(UINT message, LPARAM lParam, bool& retry) const {
