@@ -60,9 +60,7 @@ void ChromiumBackend::EngineRunning() {
     // start under way.
     ThreadRegistry::Post(TID_UI, [this] {
         REQUIRE_UI_THREAD();
-        m_relauncher.reset(
-            CreateThread(nullptr, 0, &ChromiumBackend::FirstStartMain, this, 0, nullptr));
-        if (!m_relauncher) Relaunched(false);
+        if (!m_relauncher.Start(&ChromiumBackend::FirstStartMain, this)) Relaunched(false);
     });
 }
 
@@ -132,11 +130,8 @@ void ChromiumBackend::Shutdown() {
     FileDialogThread::CancelAll();
     // A browser being started is given up and its thread waited for: it
     // must not come up after the pipe is closed for good.
-    if (m_relauncher) {
-        m_process.Abandon();
-        WaitForSingleObject(m_relauncher.get(), INFINITE);
-    }
-    m_relauncher.reset();
+    if (m_relauncher.Started()) m_process.Abandon();
+    m_relauncher.Join();
     // Ending before the first start's thread ran: nobody took its process up.
     m_process.LetGoOfPendingStart();
     for (auto& entry : pages) entry.second->Close();
@@ -177,7 +172,7 @@ void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
     }
     if (lost) {
         // Held while the first start runs: it opens every page it finds.
-        if (!m_firstStart) page->BrowserLost(static_cast<bool>(m_relauncher), LostText());
+        if (!m_firstStart) page->BrowserLost(m_relauncher.Started(), LostText());
         return;
     }
     if (!browser.ExistingPage().empty()) {
@@ -250,7 +245,7 @@ void ChromiumBackend::ConnectionLost() {
 void ChromiumBackend::BrowserLost() {
     REQUIRE_UI_THREAD();
     DropDownloads();
-    if (m_relauncher) return;  // ended while being started: that start reports
+    if (m_relauncher.Started()) return;  // ended while being started: that start reports
     const bool again = m_recovery.Failed(GetTickCount64());
     for (auto& page : AllPages()) page->BrowserLost(again, LostText());
     if (again) Relaunch(0, std::string());
@@ -259,7 +254,7 @@ void ChromiumBackend::BrowserLost() {
 void ChromiumBackend::Relaunch(int askingBrowserId, const std::string& url) {
     REQUIRE_UI_THREAD();
     if (askingBrowserId) m_asked[askingBrowserId] = url;
-    if (m_relauncher) return;
+    if (m_relauncher.Started()) return;
     // The old targets died with their browser; nothing of theirs may reach
     // the new one.
     m_popups->Clear();
@@ -267,8 +262,7 @@ void ChromiumBackend::Relaunch(int askingBrowserId, const std::string& url) {
         page->Close();
         page->BrowserLost(true, LostText());
     }
-    m_relauncher.reset(CreateThread(nullptr, 0, &ChromiumBackend::RelaunchMain, this, 0, nullptr));
-    if (!m_relauncher) Relaunched(false);
+    if (!m_relauncher.Start(&ChromiumBackend::RelaunchMain, this)) Relaunched(false);
 }
 
 DWORD WINAPI ChromiumBackend::RelaunchMain(void* self) {
@@ -291,8 +285,7 @@ DWORD WINAPI ChromiumBackend::RelaunchMain(void* self) {
 
 void ChromiumBackend::Relaunched(bool started) {
     REQUIRE_UI_THREAD();
-    if (m_relauncher) WaitForSingleObject(m_relauncher.get(), INFINITE);  // it has just posted
-    m_relauncher.reset();
+    m_relauncher.Join();  // it has just posted
     std::map<int, std::string> asked;
     asked.swap(m_asked);
     if (m_firstStart && !started) m_startFailure = m_process.LastFailure();

@@ -20,6 +20,7 @@
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
+#include "handles/OwnedThread.h"
 
 #include <map>
 #include <memory>
@@ -125,7 +126,7 @@ private:
     std::wstring m_stagingDir;  // set at the first start, as the profile is chosen
 
     // UI thread only.
-    UniqueHandle m_relauncher;           // the thread starting a new browser
+    OwnedThread m_relauncher;            // the thread starting a new browser
     std::map<int, std::string> m_asked;  // browser id -> what it asked for meanwhile
     RecoveryAllowance m_recovery;
     // Set before the engine's threads start, then UI thread only: the first
