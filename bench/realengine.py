@@ -344,17 +344,24 @@ class Point:
         return distance(colour, self.colour) <= self.tolerance
 
 
-def click_to_game(screen, points, login_points):
-    """One timed click on a fresh client: seconds to the panel differing
-    from the login screen, and to it showing the game page; and before it,
-    seconds from the client's start to the login page on screen."""
-    places = [p.place for p in points]
+def started_client(screen, login_points):
+    """A client started on the Chromium backend, and the seconds from its
+    start to its login page on screen."""
     first = figures.FirstPicture(screen, login_points, time.perf_counter())
     first.start()
     try:
         session = RealClient()
     finally:
-        first_seconds = first.finish()
+        seconds = first.finish()
+    return session, seconds
+
+
+def click_to_game(screen, points, login_points):
+    """One timed click on a fresh client: seconds to the panel differing
+    from the login screen, and to it showing the game page; and before it,
+    seconds from the client's start to the login page on screen."""
+    places = [p.place for p in points]
+    session, first_seconds = started_client(screen, login_points)
     try:
         session.point_at_enter()
         login = screen.pixels(places)
@@ -610,6 +617,11 @@ def print_goals(f):
     hidden = f["rates"]["alone"]["hidden"]
     goal_row("3", "hidden panels decoding while /anim plays", "%.1f fps" % hidden, "0 fps", "",
              "0", hidden == 0)
+    print_startup_goals(f)
+
+
+def print_startup_goals(f):
+    """Goal rows 4 and 6: start-up beside its references, and memory."""
     first, alone = f["first_login"], f["alone_paint"]
     goal_row("4", "start to login page on screen vs Chromium alone's", "%.2f s" % first,
              "%.2f s" % alone, "%.2f" % (first / alone), "<= 1.3", first <= 1.3 * alone)
@@ -664,12 +676,7 @@ def startup_only(runs):
             session.close()
         firsts = []
         for _ in range(runs):
-            first = figures.FirstPicture(screen, login_points, time.perf_counter())
-            first.start()
-            try:
-                session = RealClient()
-            finally:
-                seconds = first.finish()
+            session, seconds = started_client(screen, login_points)
             session.close()
             firsts.append(seconds if seconds is not None else float("inf"))
         f["first_login"] = statistics.median(firsts)
@@ -681,13 +688,7 @@ def startup_only(runs):
                                         f["alone_paint"], f["windows"], f["bare"]))
         print_memory(f)
         print("load average after: %.2f %.2f %.2f" % os.getloadavg())
-        first, alone = f["first_login"], f["alone_paint"]
-        goal_row("4", "start to login page on screen vs Chromium alone's", "%.2f s" % first,
-                 "%.2f s" % alone, "%.2f" % (first / alone), "<= 1.3", first <= 1.3 * alone)
-        windows, bare = f["windows"], f["bare"]
-        goal_row("4", "start to three windows visible vs a bare window", "%.2f s" % windows,
-                 "%.2f s" % bare, "%.2f" % (windows / bare), "<= 1.5", windows <= 1.5 * bare)
-        print_memory_goal(f)
+        print_startup_goals(f)
     finally:
         portal.stop()
         screen.close()

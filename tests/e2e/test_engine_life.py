@@ -291,14 +291,9 @@ exec /usr/bin/chromium "$@"
 
 class ARestartDoesNotFreezeTheClient(EngineLifeCase):
     def test_the_login_screen_moves_while_the_browser_starts_again(self):
-        import tempfile
-        folder = tempfile.mkdtemp(prefix="slow-browser-")
-        script = os.path.join(folder, "slow-chromium")
-        with open(script, "w") as f:
-            f.write(SLOW_BROWSER)
-        os.chmod(script, 0o755)
+        script, switch = browser_script(SLOW_BROWSER)
         before = self.logins()
-        client = self.start_client("--engine-browser=Z:" + script.replace("/", "\\"))
+        client = self.start_client(switch)
         self.wait_for_login_page(client, before)
 
         kill_pids(wait_for(lambda: browser_pids(profile_dir()), timeout=20, what="the browser"))
