@@ -167,7 +167,8 @@ class ASecondClient(EngineLifeCase):
         # Each client's end takes only its own browser.
         kill_client(second)
         wait_for(lambda: not browser_pids(profile_dir(2)), timeout=GONE_WITHIN,
-                 what="the second client's browser gone")
+                 what=lambda: "the second client's browser gone (left: %s)"
+                 % describe_pids(browser_pids(profile_dir(2))))
         self.assertTrue(browser_pids(profile_dir(1)), "the first client's browser still runs")
 
 
