@@ -348,8 +348,10 @@ class RealPortal(RealPagesCase):
             self.login, "sessionStorage.getItem('vantor-oauth')", timeout=15))
         self.assertEqual(said, {"said": {"type": "vantor-oauth", "player": "Rowan",
                                          "openerPath": "/login"}, "closed": True})
-        # The opener, told by its popup, shows the player signed in.
-        self.reader.wait_for(self.login, "document.body.innerText.includes('欢迎回来，Rowan')",
+        # The opener, told by its popup, reloads and shows the player signed
+        # in; between its two documents there is no body to read.
+        self.reader.wait_for(self.login, "document.body !== null "
+                             "&& document.body.innerText.includes('欢迎回来，Rowan')",
                              timeout=20)
         self.assertFalse([p for p in self.reader.pages() if "/oauth/" in p.url])
         self.shot("real-oauth-opener-signed-in")
