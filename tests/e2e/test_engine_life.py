@@ -167,8 +167,8 @@ class ASecondClient(EngineLifeCase):
         # Each client's end takes only its own browser.
         kill_client(second)
         wait_for(lambda: not browser_pids(profile_dir(2)), timeout=GONE_WITHIN,
-                 what=lambda: "the second client's browser gone (left: %s)"
-                 % describe_pids(browser_pids(profile_dir(2))))
+                 what=lambda: "the second client's browser gone (left: %s; the client said: %s)"
+                 % (describe_pids(browser_pids(profile_dir(2))), second.log()[-1500:]))
         self.assertTrue(browser_pids(profile_dir(1)), "the first client's browser still runs")
 
 
