@@ -51,10 +51,13 @@ const char16_t* PipeLauncherScript() {
     // (a client killed in that instant): an open of a FIFO waits for ever.
     // Ended early, it ends its sleep by $!, which the shell sets with the
     // sleep itself: an end between the two would otherwise leave the sleep.
+    // With KILL: a sleep forked but not yet started still has the shell's
+    // handler, which would take a TERM and lose it in the exec; the sleep
+    // would then outlive the client by up to its whole patience.
     return u"p=$1; d=$1/$2; t=$3; shift 3; umask 077; "
            u"for old in \"$p\"/devtools-pipe-*; do [ \"$old\" = \"$d\" ] || rm -rf \"$old\"; done; "
            u"mkdir \"$d\" && mkfifo \"$d/to-browser\" \"$d/from-browser\" || exit 1; "
-           u"(trap 'kill $! 2>/dev/null; exit 0' TERM; sleep \"$t\" & s=$!; "
+           u"(trap 'kill -9 $! 2>/dev/null; exit 0' TERM; sleep \"$t\" & s=$!; "
            u"wait $s && { rm -rf \"$d\"; kill $$; }) </dev/null >/dev/null 2>&1 & w=$!; "
            u"exec 3<\"$d/to-browser\" 4>\"$d/from-browser\" 0</dev/null; "
            u"printf 'launching\\0' >&4; "
