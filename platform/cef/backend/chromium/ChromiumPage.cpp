@@ -17,6 +17,7 @@
 #include "cef/backend/chromium/DocumentAddress.h"
 #include "cef/backend/chromium/NetError.h"
 #include "cef/backend/chromium/OpenFileDialog.h"
+#include "cef/backend/chromium/PageCursor.h"
 #include "cef/backend/chromium/TargetSetUp.h"
 
 #include <algorithm>

@@ -19,14 +19,12 @@
 #include "cef/backend/chromium/FrameAttachments.h"
 #include "cef/backend/chromium/JsDialogWindow.h"
 #include "cef/backend/chromium/NoticeBand.h"
-#include "cef/backend/chromium/PageCursor.h"
 #include "cef/backend/chromium/PageInput.h"
 #include "cef/backend/chromium/PageSignal.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "cef/backend/chromium/SelectPopup.h"
 #include "cef/backend/chromium/ScreencastControl.h"
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
