@@ -47,13 +47,15 @@ import ctypes
 import json
 import os
 import statistics
+import subprocess
 import sys
 import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from harness import WINEPREFIX, Client, client_exe, screenshot, wait_for, xdotool  # noqa: E402
+from harness import (WINEPREFIX, Client, client_exe, screenshot, wait_for, wine_env,  # noqa: E402
+                     xdotool)
 from page_reader import PageReader, WebSocket, client_profile_dir  # noqa: E402
 from test_updates import demo_portal  # noqa: E402
 import engine_figures as figures  # noqa: E402
@@ -354,6 +356,27 @@ def started_client(screen, login_points):
     finally:
         seconds = first.finish()
     return session, seconds
+
+
+def player_start(screen, login_points):
+    """Seconds from a client's start to its login page on screen. Started as
+    a player starts it and as Chromium alone is started for its figure: the
+    clock runs from the process's start, and nothing else starts Wine
+    processes meanwhile (the test harness's process probes would compete
+    with the client's own start for the cores)."""
+    profile = client_profile_dir()
+    end_chromium(profile)
+    first = figures.FirstPicture(screen, login_points, time.perf_counter())
+    first.start()
+    process = subprocess.Popen(["wine", client_exe(), "--engine-backend=chromium"],
+                               env=wine_env(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        return first.finish()
+    finally:
+        process.terminate()
+        process.wait()
+        end_chromium(profile)
 
 
 def click_to_game(screen, points, login_points):
@@ -676,8 +699,7 @@ def startup_only(runs):
             session.close()
         firsts = []
         for _ in range(runs):
-            session, seconds = started_client(screen, login_points)
-            session.close()
+            seconds = player_start(screen, login_points)
             firsts.append(seconds if seconds is not None else float("inf"))
         f["first_login"] = statistics.median(firsts)
         (f["alone_paint"], f["windows"], f["bare"],

@@ -40,4 +40,9 @@ function(plover_client_executable name layout)
   add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/src/app/Main.cpp ${rc})
   target_include_directories(${name} PRIVATE ${skin_dir} ${res})
   target_link_libraries(${name} PRIVATE plover_client afx_main)
+  # The client runs as three processes (the window set and a render process
+  # per engine browser). With its sections page-aligned in the file, Wine
+  # maps the image from the file, so its pages are shared among them;
+  # otherwise every process reads its own private copy of the whole image.
+  target_link_options(${name} PRIVATE -Wl,--file-alignment=4096)
 endfunction()

@@ -194,6 +194,34 @@ class RealPages(RealPagesCase):
 NOTICE = (255, 244, 206)  # the band a panel shows when its page or browser is gone
 
 
+class BrowserPages(RealPagesCase):
+    """What the client's Chromium holds beside its panels' pages."""
+    automation = True
+
+    def test_every_page_of_the_browser_is_a_panels_own(self):
+        # The empty page Chromium opens at its start is taken by the first
+        # panel: none is left over that nobody shows. (Chromium's pages of
+        # its own user interface, chrome://, are no web pages.)
+        engine = self.client.automation
+
+        def holdings():
+            pages = sorted(p.url for p in self.reader.pages() if not p.url.startswith("chrome://"))
+            return pages, sorted(engine.browsers())
+
+        # Panels made after the login page (the hidden game window's) may
+        # still be on their way: read once nothing has changed for a while.
+        seen = []
+
+        def settled():
+            seen.append(holdings())
+            return len(seen) >= 4 and all(h == seen[-1] for h in seen[-4:])
+
+        wait_for(settled, timeout=20, interval=0.5, what=lambda: "settled: %s" % seen[-4:])
+        pages, browsers = seen[-1]
+        self.assertEqual(len(pages), len(browsers),
+                         "pages %s against engine browsers %s" % (pages, browsers))
+
+
 class GameWindowOnRealPages(RealPagesCase):
     """The panels variant: homepage, bbs and reload buttons at x 200, 230 and
     260 of the caption, the menu 84 from the right."""

@@ -114,8 +114,22 @@ bool ChromiumBackend::Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& e
         m_connection.Close();
         return false;
     }
+    CdpResponse targets = m_connection.Call("Target.getTargets");
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (targets.ok) {
+            m_startTarget.Found(targets.result);
+        } else {
+            m_startTarget.Clear();
+        }
+    }
     AllowDownloads();
     return true;
+}
+
+std::string ChromiumBackend::TakeStartTarget() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_startTarget.Take();
 }
 
 ChromiumBackend::~ChromiumBackend() { Shutdown(); }
@@ -179,7 +193,7 @@ void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
         m_popups->Shown(browser.ExistingPage(), browser.Id());
         return;
     }
-    page->Open();
+    page->Open(std::string(), TakeStartTarget());
 }
 
 void ChromiumBackend::ShowPopupTarget(int browserId, const std::string& targetId) {
@@ -311,7 +325,7 @@ void ChromiumBackend::Relaunched(bool started) {
     // Every panel comes back with what it showed; one that asked for a page
     // meanwhile loads that.
     for (auto& [page, url] : reopened) {
-        page->Open();
+        page->Open(std::string(), TakeStartTarget());
         if (!url.empty()) page->Navigate(0, url);
     }
 }

@@ -18,6 +18,7 @@
 #include "cef/backend/EngineBackend.h"
 #include "cef/backend/chromium/ChromiumProcess.h"
 #include "cef/backend/chromium/DevToolsConnection.h"
+#include "cef/backend/chromium/StartTarget.h"
 #include "cef/backend/chromium/EnginePopup.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "handles/OwnedThread.h"
@@ -78,6 +79,8 @@ private:
     bool Launch(std::string& error);
     // Speaks to the browser at the end of `pipe`.
     bool Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& error);
+    // The empty page of a browser just connected, once; empty after that.
+    std::string TakeStartTarget();
     // The first start's wait for the browser's answer, on the relaunch thread.
     static DWORD WINAPI FirstStartMain(void* self);
     // UI thread: the band text of a panel whose browser is not there.
@@ -122,6 +125,7 @@ private:
     const std::shared_ptr<EnginePopup> m_popups;
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
+    StartTarget m_startTarget;  // the started browser's empty page, for the first page shown
     bool m_lost = false;
     std::wstring m_stagingDir;  // set at the first start, as the profile is chosen
 

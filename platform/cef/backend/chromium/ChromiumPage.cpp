@@ -48,7 +48,7 @@ ChromiumPage::~ChromiumPage() = default;
 
 // ---- Life ---------------------------------------------------------------------------
 
-void ChromiumPage::Open(const std::string& existingTarget) {
+void ChromiumPage::Open(const std::string& existingTarget, const std::string& startTarget) {
     RECT client = {};
     HWND window = m_browser->Window();
     if (window) GetClientRect(window, &client);
@@ -71,6 +71,10 @@ void ChromiumPage::Open(const std::string& existingTarget) {
     if (!existingTarget.empty()) {
         m_opened = true;
         AttachTo(existingTarget);
+        return;
+    }
+    if (!startTarget.empty()) {
+        AttachTo(startTarget);
         return;
     }
     m_connection.Command("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, {},

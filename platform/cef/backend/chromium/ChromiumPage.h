@@ -43,8 +43,10 @@ public:
     ~ChromiumPage();
 
     // UI thread: makes the target, sized as the browser's window; or shows
-    // `existingTarget`, a window another page opened.
-    void Open(const std::string& existingTarget = std::string());
+    // `existingTarget`, a window another page opened; or takes `startTarget`,
+    // the empty page the browser opened at its start, as if made for it.
+    void Open(const std::string& existingTarget = std::string(),
+              const std::string& startTarget = std::string());
     // UI thread: closes the target; nothing of the page reaches the
     // browser afterwards.
     void Close();
