@@ -30,18 +30,17 @@ std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
 
 }  // namespace
 
-std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& wanted,
-                                                        const std::wstring& cacheDir,
-                                                        bool inspectionPort,
-                                                        std::vector<std::u16string> browserSwitches,
-                                                        std::string& error,
-                                                        ChromiumProcess::Failure& failure) {
+std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(
+    const std::wstring& wanted, const std::wstring& cacheDir, bool inspectionPort,
+    std::vector<std::u16string> browserSwitches, std::string& error,
+    ChromiumProcess::Failure& failure, bool panelWindows) {
     failure = ChromiumProcess::Failure::kNoBrowser;
     std::wstring program = ChromiumProcess::FindBrowser(wanted, error);
     if (program.empty()) return nullptr;
     std::unique_ptr<ChromiumBackend> backend(
         new ChromiumBackend(program, cacheDir, inspectionPort));
     backend->m_process.SetBrowserSwitches(std::move(browserSwitches));
+    if (panelWindows) backend->UsePanelWindows();
     backend->Subscribe();
     if (!backend->m_process.Begin(program, cacheDir, inspectionPort)) {
         failure = backend->m_process.LastFailure();
@@ -76,6 +75,21 @@ DWORD WINAPI ChromiumBackend::FirstStartMain(void* self) {
     return 0;
 }
 
+void ChromiumBackend::UsePanelWindows() {
+    std::string error = "the browser is not a Unix program under Wine";
+    std::unique_ptr<PanelAgent> agent;
+    if (ChromiumProcess::UnderWine() && !ChromiumProcess::IsWindowsImage(m_program))
+        agent = PanelAgent::Start(m_cacheDir + L"\\panel-agents", error);
+    if (!agent) {
+        fprintf(stderr, "engine: panels show pictures of their pages, not Chromium's windows: %s\n",
+                error.c_str());
+        fflush(stderr);
+        return;
+    }
+    m_windows = std::make_shared<PanelWindows>(m_connection, std::move(agent));
+    m_process.SetDisplay({PanelWindows::ApplicationPage()});
+}
+
 void ChromiumBackend::Subscribe() {
     m_connection.OnLost([this](const std::string& reason) {
         fprintf(stderr, "engine: Chromium is gone (%s)\n", reason.c_str());
@@ -86,6 +100,7 @@ void ChromiumBackend::Subscribe() {
         TargetInfoChanged(ObjectField(e, "targetInfo"));
     });
     m_popups->Subscribe();
+    if (m_windows) m_windows->Subscribe();
     m_connection.Session().On("Browser.downloadWillBegin", {}, [this](const nlohmann::json& e) {
         ThreadRegistry::Post(TID_UI, [this, e] { DownloadWillBegin(e); });
     });
@@ -115,6 +130,10 @@ bool ChromiumBackend::Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& e
         return false;
     }
     AllowDownloads();
+    if (m_windows && !m_windows->Connected(error)) {
+        m_connection.Close();
+        return false;
+    }
     return true;
 }
 
@@ -163,7 +182,7 @@ std::vector<std::shared_ptr<ChromiumPage>> ChromiumBackend::AllPages() {
 // ---- Browsers --------------------------------------------------------------------------
 
 void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
-    auto page = std::make_shared<ChromiumPage>(m_connection, &browser, m_popups);
+    auto page = std::make_shared<ChromiumPage>(m_connection, &browser, m_popups, m_windows);
     bool lost;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -237,6 +256,7 @@ void ChromiumBackend::ConnectionLost() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lost = true;
     }
+    if (m_windows) m_windows->Lost();
     if (!ThreadRegistry::Post(TID_UI, [this] { BrowserLost(); })) {
         for (auto& page : AllPages()) page->BrowserLost(false);
     }
@@ -301,7 +321,7 @@ void ChromiumBackend::Relaunched(bool started) {
         m_lost = false;
         for (auto& entry : m_pages) {
             CefRefPtr<BrowserHostImpl> browser = entry.second->Browser();
-            auto page = std::make_shared<ChromiumPage>(m_connection, browser, m_popups);
+            auto page = std::make_shared<ChromiumPage>(m_connection, browser, m_popups, m_windows);
             entry.second = page;
             auto wanted = asked.find(entry.first);
             reopened.emplace_back(
