@@ -16,6 +16,7 @@ import unittest
 AGENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "platform", "cef",
                      "backend", "chromium", "panel_agent.py")
 W = ctypes.c_ulong
+POINTER_ROOT = 1
 # A window of ours inside one of the agent's goes with it: the errors of
 # later calls on it are no failure. Kept for the process's whole life, as
 # Xlib keeps the handler.
@@ -194,6 +195,18 @@ class PanelAgentTest(unittest.TestCase):
         self.assertEqual(lost.process.wait(timeout=5), 1)
         self.assertFalse(os.path.exists(lost.folder))
 
+    def test_a_grabbed_hot_key_is_told_whoever_has_the_keyboard(self):
+        agent = self.started()
+        agent.send("grab 7 12 %d" % ord("z"))  # Control + Alt (Mod1) + z
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "key", "ctrl+alt+z"], check=True)
+        self.assertEqual(agent.first_line(), "hotkey 7")
+        agent.send("ungrab 7")
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", "ctrl+alt+z"], check=True)
+        ready, _, _ = select.select([agent.back], [], [], 1.0)
+        self.assertFalse(ready, "nothing after the ungrab")
+
     def test_puts_each_panels_window_in_its_place_and_holds_the_others_out_of_sight(self):
         agent = self.started()
         top = self.x.window(600, 400, klass=b"wine")
@@ -228,6 +241,10 @@ class PanelAgentTest(unittest.TestCase):
 
         agent.send("focus 1")
         wait_for(lambda: self.x.focus() == first, what="the keyboard at the page")
+        # A press anywhere else gives the keyboard back to whatever window
+        # is under the pointer, as before the page took it.
+        subprocess.run(["xdotool", "mousemove", "590", "390", "click", "1"], check=True)
+        wait_for(lambda: self.x.focus() == POINTER_ROOT, what="the keyboard given back")
 
         # Two panels of one size: each gets the window made for it, in the
         # order they were asked for, though the second is mapped first.

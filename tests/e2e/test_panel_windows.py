@@ -10,7 +10,8 @@ import tempfile
 import time
 
 from browser_processes import browser_pids, describe_pids, kill_pids
-from harness import screenshot, wait_for, xdotool
+from harness import click_at, screenshot, wait_for, xdotool
+from test_boss_key import saved
 from test_real_pages import RealPagesCase
 
 
@@ -57,6 +58,16 @@ def psnr(ours, theirs):
 class PanelWindows(RealPagesCase):
     engine_args = ("--engine-panel-window",)
 
+    def setUp(self):
+        # The boss key Control + Alt + Z, registered at start.
+        saved(b"1626\r\n")
+        self.addCleanup(saved, None)
+        super().setUp()
+
+    def frame_visible(self):
+        return next(w for w in self.client.top_windows()
+                    if w["class"].startswith("AfxFrame"))["visible"]
+
     def game_view(self):
         return wait_for(lambda: next((w for w in self.client.windows()
                                       if w["class"] == "AshgroveEngineBrowser" and w["visible"]
@@ -100,6 +111,37 @@ class PanelWindows(RealPagesCase):
         with open(theirs, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
         return psnr(ours, theirs)
+
+    def test_the_boss_key_hides_and_shows_the_game_while_its_page_has_the_keyboard(self):
+        self.click(self.login, self.login_view(), "#quick")
+        self.game_frame()
+        game = self.reader.wait_for_page("/game", timeout=20)
+        self.reader.wait_for(game, "document.readyState === 'complete'")
+        # A page that stays put (the game page reloads once it has its marker).
+        self.reader.evaluate(game, "location.href = '/anim'")
+        game = self.reader.wait_for_page("/anim", timeout=20)
+        self.reader.wait_for(game, "document.readyState === 'complete'")
+        self.reader.evaluate(game, "window.__keys = []; document.addEventListener('keydown', "
+                                   "e => window.__keys.push(e.key), true); 1")
+        view = self.game_view()
+        click_at(view["client_x"] + view["width"] // 2, view["client_y"] + view["height"] // 2)
+        time.sleep(0.5)
+        xdotool("key", "q")
+        wait_for(lambda: self.reader.evaluate(game, "window.__keys.join()") == "q", timeout=10,
+                 what=lambda: "a key at the game page, seen %r; the X focus %s; %s" % (
+                     self.reader.evaluate(game, "window.__keys.join()"), subprocess.run(
+                         ["xdotool", "getwindowfocus"], capture_output=True,
+                         text=True).stdout.strip(), x_tree()))
+        for shown in (False, True):
+            xdotool("key", "ctrl+alt+z")
+            wait_for(lambda: self.frame_visible() == shown, timeout=10,
+                     what="the game window %s by the boss key" % ("shown" if shown else "hidden"))
+            if not shown:
+                self.shot("panel-window-boss-hidden")
+        # As with a hot key in any Windows program: the modifiers reach the
+        # page, the key that completes the combination does not.
+        keys = self.reader.evaluate(game, "window.__keys.join()").split(",")
+        self.assertNotIn("z", keys, "the boss key never reaches the page")
 
     def test_the_game_panel_shows_a_moving_page(self):
         self.click(self.login, self.login_view(), "#quick")

@@ -44,6 +44,11 @@ TEST(PanelAgentScript, CommandsAreOneLineOfWordsEach) {
         {FocusCommand(3), "focus 3\n"},
         {ForgetCommand(3), "forget 3\n"},
         {HideTitledCommand("plover-panels-42"), "hide-titled plover-panels-42\n"},
+        // Control + Alt + Z (RegisterHotKey's 2 | 1): X's Control and Mod1, keysym "z".
+        {GrabCommand(9, 3, 'Z'), "grab 9 12 122\n"},
+        {GrabCommand(9, 4 | 8, 0x71), "grab 9 65 65471\n"},  // Shift + Win + F2
+        {GrabCommand(9, 2, 0xE5), ""},                       // no keysym: nothing to grab
+        {UngrabCommand(9), "ungrab 9\n"},
         // A title never splits into a second command.
         {HideTitledCommand("a\nforget 3"), "hide-titled a forget 3\n"},
     };

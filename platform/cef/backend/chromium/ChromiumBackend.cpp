@@ -8,6 +8,8 @@
 #include "cef/backend/chromium/ChromiumDownload.h"
 #include "cef/backend/chromium/ChromiumPage.h"
 #include "cef/backend/chromium/FileDialogThread.h"
+#include "cef/backend/chromium/HotKeyMirror.h"
+#include "cef/backend/chromium/PanelAgentScript.h"
 #include "cef/backend/chromium/CookieParams.h"
 #include "cef/backend/chromium/JsonField.h"
 #include "cef/backend/chromium/SuggestedFileName.h"
@@ -86,7 +88,20 @@ void ChromiumBackend::UsePanelWindows() {
         fflush(stderr);
         return;
     }
+    // Wine sees no key while Chromium's window has the keyboard: the
+    // program's hot keys are grabbed on the display too.
+    agent->OnHotKey([](int id) { HotKeyMirror::Fire(id); });
+    PanelAgent* grabber = agent.get();
     m_windows = std::make_shared<PanelWindows>(m_connection, std::move(agent));
+    std::weak_ptr<PanelWindows> windows = m_windows;
+    HotKeyMirror::Install([windows, grabber](int id, UINT modifiers, UINT key, bool registered) {
+        // The agent lives as long as the panel windows do.
+        auto alive = windows.lock();
+        if (!alive) return;
+        const std::string command =
+            registered ? GrabCommand(id, modifiers, key) : UngrabCommand(id);
+        if (!command.empty()) grabber->Send(command);
+    });
     m_process.SetDisplay({PanelWindows::ApplicationPage()});
 }
 

@@ -142,7 +142,37 @@ std::unique_ptr<PanelAgent> PanelAgent::Start(const std::wstring& folder, std::s
         error = "the panel agent did not take its go: " + error;
         return nullptr;
     }
-    return std::unique_ptr<PanelAgent>(new PanelAgent(std::move(pipe)));
+    std::unique_ptr<PanelAgent> agent(new PanelAgent(std::move(pipe)));
+    agent->m_reader.Start(&PanelAgent::ReadMain, agent.get());
+    return agent;
+}
+
+PanelAgent::~PanelAgent() {
+    m_pipe->Cancel();
+    m_reader.Join();
+}
+
+DWORD WINAPI PanelAgent::ReadMain(void* self) {
+    auto* agent = static_cast<PanelAgent*>(self);
+    std::string bytes, pending, error;
+    while (agent->m_pipe->Read(bytes, INFINITE, error)) {
+        pending += bytes;
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            agent->Heard(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+    }
+    return 0;
+}
+
+void PanelAgent::Heard(const std::string& line) {
+    constexpr char kHotKey[] = "hotkey ";
+    if (line.rfind(kHotKey, 0) != 0 || !m_hotKey) return;
+    try {
+        m_hotKey(std::stoi(line.substr(sizeof kHotKey - 1)));
+    } catch (const std::exception&) {
+        // Not a number: nothing the agent says.
+    }
 }
 
 void PanelAgent::Send(const std::string& line) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "cef/backend/chromium/DevToolsPipe.h"
+#include "handles/OwnedThread.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,8 +20,13 @@ public:
     // folder this client alone uses); null with `error` saying why the
     // display cannot have panels of Chromium's windows.
     static std::unique_ptr<PanelAgent> Start(const std::wstring& folder, std::string& error);
+    ~PanelAgent();
     PanelAgent(const PanelAgent&) = delete;
     PanelAgent& operator=(const PanelAgent&) = delete;
+
+    // Before any hot key is grabbed: runs on the agent's reader thread with
+    // the id of a grabbed hot key that was pressed.
+    void OnHotKey(std::function<void(int id)> pressed) { m_hotKey = std::move(pressed); }
 
     // Any thread: one command line (PanelAgentScript's). A command the agent
     // can no longer take is said once on standard error.
@@ -27,7 +34,12 @@ public:
 
 private:
     explicit PanelAgent(std::unique_ptr<DevToolsPipe> pipe) : m_pipe(std::move(pipe)) {}
+    // The agent's reader thread: its lines, until the agent or we end.
+    static DWORD WINAPI ReadMain(void* self);
+    void Heard(const std::string& line);
 
+    std::function<void(int id)> m_hotKey;
+    OwnedThread m_reader;
     std::mutex m_lock;
     std::unique_ptr<DevToolsPipe> m_pipe;
     bool m_failed = false;

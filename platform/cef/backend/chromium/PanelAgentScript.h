@@ -61,6 +61,16 @@ std::string PlaceCommand(int key, const PanelPlacement& placement);
 std::string FocusCommand(int key);
 // Panel `key` has gone; its window, if Chromium keeps it, goes out of sight.
 std::string ForgetCommand(int key);
+// A hot key of the program (RegisterHotKey's id, modifiers and virtual
+// key) is also grabbed on the display, so that it works while Chromium's
+// window has the keyboard, which Wine then never sees; the agent answers
+// "hotkey <id>" when it is pressed. Empty for a key the agent cannot name.
+std::string GrabCommand(int id, unsigned modifiers, unsigned virtualKey);
+std::string UngrabCommand(int id);
+// The X keysym of a virtual key (0: none known), and the X modifier mask
+// of RegisterHotKey's modifiers.
+unsigned long KeysymOf(unsigned virtualKey);
+unsigned XModifiersOf(unsigned modifiers);
 
 // A panel's placement from Win32 rectangles, all in screen coordinates:
 // `topWindow` is the top-level window's rectangle, which its X window

@@ -62,6 +62,9 @@ for name, args in (("XDefaultRootWindow", []), ("XConnectionNumber", []), ("XPen
                    ("XMoveResizeWindow", [W, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint]),
                    ("XRaiseWindow", [W]), ("XSelectInput", [W, ctypes.c_long]),
                    ("XAddToSaveSet", [W]),
+                   ("XKeysymToKeycode", [W]),
+                   ("XGrabKey", [ctypes.c_int, ctypes.c_uint, W, ctypes.c_int, ctypes.c_int, ctypes.c_int]),
+                   ("XUngrabKey", [ctypes.c_int, ctypes.c_uint, W]),
                    ("XSetInputFocus", [W, ctypes.c_int, W]),
                    ("XGetInputFocus", [ctypes.POINTER(W), ctypes.POINTER(ctypes.c_int)]),
                    ("XQueryPointer", [W, ctypes.POINTER(W), ctypes.POINTER(W)] + [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)]),
@@ -78,7 +81,7 @@ X.XSetErrorHandler(ignore_errors)
 root = X.XDefaultRootWindow(display)
 # Out of sight: a window of ours that is never mapped.
 hold = X.XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)
-SUBSTRUCTURE, STRUCTURE = 1 << 19, 1 << 17
+SUBSTRUCTURE, STRUCTURE, FOCUS_CHANGE = 1 << 19, 1 << 17, 1 << 21
 X.XSelectInput(display, root, SUBSTRUCTURE)
 
 def attributes(w):
@@ -167,7 +170,7 @@ def claim(w):
     # Should the agent end first, the window goes back to the root rather
     # than with the agent's window that holds it.
     X.XAddToSaveSet(display, w)
-    X.XSelectInput(display, w, STRUCTURE)
+    X.XSelectInput(display, w, STRUCTURE | FOCUS_CHANGE)
     X.XReparentWindow(display, w, hold, 0, 0)
 
 def settle():
@@ -188,21 +191,59 @@ def settle():
         if parent and (a.x, a.y) != (x, y) or (a.width, a.height) != (width, height):
             X.XMoveResizeWindow(display, panel.window, x if parent else 0, y if parent else 0, width, height)
 
+# Chromium holds button presses on its own window and Wine on its own: the
+# agent learns of a press anywhere from XInput 2's raw events on the root,
+# or where the display has no XInput 2, from the pointer's buttons polled.
+raw_presses = None
+try:
+    Xi = ctypes.CDLL("libXi.so.6")
+    class EventMask(ctypes.Structure):
+        _fields_ = [("deviceid", ctypes.c_int), ("mask_len", ctypes.c_int),
+                    ("mask", ctypes.POINTER(ctypes.c_ubyte))]
+    opcode, first_event, first_error = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    X.XQueryExtension.argtypes = [P, ctypes.c_char_p] + [ctypes.POINTER(ctypes.c_int)] * 3
+    major, minor = ctypes.c_int(2), ctypes.c_int(0)
+    if (X.XQueryExtension(display, b"XInputExtension", ctypes.byref(opcode), ctypes.byref(first_event), ctypes.byref(first_error))
+            and Xi.XIQueryVersion(ctypes.c_void_p(display), ctypes.byref(major), ctypes.byref(minor)) == 0):
+        RAW_BUTTON_PRESS = 15
+        bits = (ctypes.c_ubyte * 4)()
+        bits[RAW_BUTTON_PRESS >> 3] |= 1 << (RAW_BUTTON_PRESS & 7)
+        ALL_MASTER_DEVICES = 1
+        Xi.XISelectEvents(ctypes.c_void_p(display), W(root), ctypes.byref(EventMask(ALL_MASTER_DEVICES, 4, bits)), 1)
+        raw_presses = opcode.value
+except OSError:
+    pass
+class Cookie(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", W), ("send_event", ctypes.c_int),
+                ("display", P), ("extension", ctypes.c_int), ("evtype", ctypes.c_int)]
+GENERIC_EVENT = 35
+press_seen = False
+
 def watch_focus():
-    # Chromium holds button presses on its own window: the agent sees only
-    # that a button went down, and where the pointer was.
-    global focused, pressed
+    global focused, pressed, press_seen
     if focused is None:
+        press_seen = False
         return
     panel = panels.get(focused)
     now, wr = W(), ctypes.c_int()
     X.XGetInputFocus(display, ctypes.byref(now), ctypes.byref(wr))
-    if not panel or now.value != panel.window:
+    if not panel:
         focused = None
         return
+    if now.value != panel.window:
+        # Wine gives its top-level window the focus again whenever one of
+        # its windows inside takes the Win32 focus: the page keeps it, unless
+        # the player pressed elsewhere or the focus went to another window.
+        if now.value == panel.place[0] and not press_seen:
+            X.XSetInputFocus(display, panel.window, 2, 0)
+        else:
+            focused = None
+            return
     r, c, rx, ry, wx, wy, mask = W(), W(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint()
     X.XQueryPointer(display, root, ctypes.byref(r), ctypes.byref(c), ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
     down = bool(mask.value & (0x100 | 0x200 | 0x400))
+    if raw_presses is not None:
+        down, pressed, press_seen = press_seen, False, False
     if down and not pressed:
         x, y, child = ctypes.c_int(), ctypes.c_int(), W()
         X.XTranslateCoordinates(display, root, panel.window, rx.value, ry.value, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
@@ -213,6 +254,39 @@ def watch_focus():
             X.XSetInputFocus(display, 1, 1, 0)
             focused = None
     pressed = down
+
+# The program's hot keys, grabbed on the root: id -> (keycode, modifiers).
+# Each is grabbed with and without Caps Lock and Num Lock, which X counts
+# as modifiers and Windows does not.
+hot_keys = {}
+LOCKS = (0, 2, 0x10, 2 | 0x10)
+KEY_PRESS = 2
+class KeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", W), ("send_event", ctypes.c_int),
+                ("display", P), ("window", W), ("root", W), ("subwindow", W), ("time", W),
+                ("x", ctypes.c_int), ("y", ctypes.c_int), ("x_root", ctypes.c_int),
+                ("y_root", ctypes.c_int), ("state", ctypes.c_uint), ("keycode", ctypes.c_uint)]
+
+def grab(ident, modifiers, keysym):
+    ungrab(ident)
+    keycode = X.XKeysymToKeycode(display, keysym)
+    if not keycode:
+        return
+    for lock in LOCKS:
+        X.XGrabKey(display, keycode, modifiers | lock, root, 0, 1, 1)
+    hot_keys[ident] = (keycode, modifiers)
+
+def ungrab(ident):
+    if ident in hot_keys:
+        keycode, modifiers = hot_keys.pop(ident)
+        for lock in LOCKS:
+            X.XUngrabKey(display, keycode, modifiers | lock, root)
+
+def key_pressed(event):
+    key = KeyEvent.from_buffer(event)
+    for ident, (keycode, modifiers) in hot_keys.items():
+        if key.keycode == keycode and (key.state & ~(2 | 0x10) & 0xff) == modifiers:
+            say("hotkey %d" % ident)
 
 def run(command):
     global focused, asked
@@ -236,6 +310,10 @@ def run(command):
             if panel and panel.window and panel.place[0]:
                 X.XSetInputFocus(display, panel.window, 2, 0)
                 focused = int(args[0])
+        elif verb == "grab":
+            grab(int(args[0]), int(args[1]), int(args[2]))
+        elif verb == "ungrab":
+            ungrab(int(args[0]))
         elif verb == "forget":
             panel = panels.pop(int(args[0]), None)
             if panel and panel.window:
@@ -254,7 +332,7 @@ while True:
     settle()
     watch_focus()
     X.XFlush(display)
-    busy = (focused is not None or any(not p.window for p in panels.values())
+    busy = ((focused is not None and raw_presses is None) or any(not p.window for p in panels.values())
             or any(w not in claimed for w in unclaimed))
     ready, _, _ = select.select([fin, xfd], [], [], 0.05 if busy else 1.0)
     if fin in ready:
@@ -264,3 +342,8 @@ while True:
         pending += chunk
     while X.XPending(display):
         X.XNextEvent(display, event)
+        cookie = Cookie.from_buffer(event)
+        if cookie.type == GENERIC_EVENT and cookie.extension == raw_presses:
+            press_seen = True
+        elif cookie.type == KEY_PRESS:
+            key_pressed(event)
