@@ -733,8 +733,8 @@ def one_way(screen, engine_args):
         time.sleep(SETTLE)
         figures_of = {"login": cpu_total(cpu_use(session))}
         view = session.login_panel()
-        x, y = wait_for(lambda: session.reader.element_centre(session.login, "#quick"),
-                        timeout=20, what="the quick start button")
+        x, y = wait_for(lambda: session.reader.element_centre(session.login, "a.enter"),
+                        timeout=20, what="the button 进入游戏")
         xdotool("mousemove", int(view["client_x"] + x), int(view["client_y"] + y))
         xdotool("click", "1")
         frame = session.game_frame()
@@ -787,8 +787,8 @@ def panel_window_comparison(runs):
 
     (shipped, _), (window, _) = PANEL_WAYS
     size = found[window][0]["size"]
-    print("medians of %d clients each, CPU in %% of one core (client + its Chromium + "
-          "wineserver):" % runs)
+    print("medians of %d and %d clients, CPU in %% of one core (client + its Chromium + "
+          "wineserver):" % (len(found[shipped]), len(found[window])))
     print("  %-52s %12s %12s %6s" % ("", "screencast", "window", "goal"))
     rows = [("/anim %dx%d: page frames/s" % size, "page", ""),
             ("/anim: frames on screen/s", "screen", ""),
