@@ -73,7 +73,8 @@ class Display:
         x.XCreateSimpleWindow.restype = W
         x.XSetErrorHandler(IGNORE_ERRORS)
         self.x = x
-        self.display = x.XOpenDisplay(os.environ["DISPLAY"].encode())
+        self.display = wait_for(lambda: x.XOpenDisplay(os.environ["DISPLAY"].encode()),
+                                what="a connection to the display")
         self.root = x.XDefaultRootWindow(self.display)
         self.made = []
 
@@ -214,6 +215,8 @@ class PanelAgentTest(unittest.TestCase):
         application = self.x.window(300, 300, title=b"plover-panels-7")
         agent.send("expect 1 200 100")
         agent.send("expect 2 250 120")
+        # Chromium makes a window long after the client asked for it.
+        time.sleep(0.3)
         second = self.x.window(250, 120)
         first = self.x.window(200, 100)
         # Until placed, a panel's window is mapped but nowhere to be seen.
@@ -230,7 +233,7 @@ class PanelAgentTest(unittest.TestCase):
         for name, command, window, expected in cases:
             with self.subTest(name):
                 agent.send(command)
-                wait_for(lambda: self.x.state(window) == expected, what=lambda: name)
+                wait_for(lambda: self.x.state(window) == expected, what=name)
 
         agent.send("place 1 0 %d 30 40 150 80" % top)
         wait_for(lambda: self.x.parent(first) != top, what="the hidden panel's window held")
@@ -250,6 +253,7 @@ class PanelAgentTest(unittest.TestCase):
         # order they were asked for, though the second is mapped first.
         agent.send("expect 3 320 200")
         agent.send("expect 4 320 200")
+        time.sleep(0.3)
         third = self.x.window(320, 200, mapped=False)
         fourth = self.x.window(320, 200)
         time.sleep(0.3)
@@ -264,7 +268,8 @@ class PanelAgentTest(unittest.TestCase):
                              ("a window nobody waits for", self.x.window(200, 100))):
             with self.subTest(name):
                 wait_for(lambda: self.x.parent(window) not in (self.x.root, top),
-                         what=name + " held")
+                         what="%s held (the agent %s)" % (
+                             name, "ended" if agent.process.poll() is not None else "runs"))
                 self.assertFalse(self.x.state(window)[5])
 
 

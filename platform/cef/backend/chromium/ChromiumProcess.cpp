@@ -288,7 +288,7 @@ void ChromiumProcess::SetPreferences() const {
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring file = folder + L"\\Preferences";
     if (!WriteWholeFile(file, PreferencesWithClientSettings(ReadWholeFile(file),
-                                                              !m_display.applicationPage.empty()))) {
+                                                            !m_display.applicationPage.empty()))) {
         // The browser still starts, with its own defaults.
         fprintf(stderr, "engine: cannot write the browser's preferences in %s\n",
                 Narrow(folder).c_str());
