@@ -41,6 +41,15 @@ Run after `make build`, alone on the machine's shared port 80:
     flock /tmp/plover-e2e.lock tools/with-display python3 bench/realengine.py [runs]
 
 With --startup only figures 5 and 6 are taken.
+
+With --panel-window the two ways a panel can show its page are measured
+side by side in one run, one client after the other: as shipped (Chromium's
+screencast pictures) and with --engine-panel-window (Chromium's own window
+inside the panel): the login screen's CPU as shipped, /anim in the game
+panel at its full size (the page's rate against the frames on the screen,
+and the CPU meanwhile), a still page's CPU (/external everywhere) and the
+CPU and page rate of /anim while the game panel is hidden; medians of
+[runs] clients per way.
 """
 
 import ctypes
@@ -186,13 +195,13 @@ class RealClient:
     """The client on its Chromium backend on the login page, with a second
     DevTools connection to read its pages."""
 
-    def __init__(self):
+    def __init__(self, engine_args=()):
         self.profile = client_profile_dir()
         end_chromium(self.profile)
         # The automation channel only for the panels' frame counts; the
         # inspection port only for the reader.
         self.client = Client(backend="chromium", automation=True,
-                             args=["--engine-inspection-port"])
+                             args=["--engine-inspection-port", *engine_args])
         self.reader = None
         try:
             self.client.start()
@@ -716,15 +725,120 @@ def startup_only(runs):
         screen.close()
 
 
+# ---- Screencast against Chromium's own window -----------------------------------------
+
+PANEL_WAYS = (("screencast (as shipped)", ()), ("Chromium's window", ("--engine-panel-window",)))
+
+
+def anim_rates(session, screen, anim, point):
+    """The page's animation rate and the changes of one screen pixel in the
+    panel, per second, over the same SAMPLE_SECONDS."""
+    before = session.reader.evaluate(anim, "window.animFrames")
+    start = time.perf_counter()
+    on_screen = screen_frames(screen, point, SAMPLE_SECONDS)
+    page = (session.reader.evaluate(anim, "window.animFrames") - before) / (
+        time.perf_counter() - start)
+    return page, on_screen
+
+
+def page_rate(session, anim, seconds):
+    before = session.reader.evaluate(anim, "window.animFrames")
+    time.sleep(seconds)
+    return (session.reader.evaluate(anim, "window.animFrames") - before) / seconds
+
+
+def one_way(screen, engine_args):
+    """The figures of one client shown one way."""
+    session = RealClient(engine_args)
+    try:
+        xdotool("mousemove", 5, 1000)
+        time.sleep(SETTLE)
+        figures_of = {"login": cpu_total(cpu_use(session))}
+        view = session.login_panel()
+        x, y = wait_for(lambda: session.reader.element_centre(session.login, "a.enter"),
+                        timeout=20, what="the button 进入游戏")
+        xdotool("mousemove", int(view["client_x"] + x), int(view["client_y"] + y))
+        xdotool("click", "1")
+        frame = session.game_frame()
+        game = session.reader.wait_for_page("/game", timeout=20)
+        session.reader.wait_for(game, "document.readyState === 'complete'", timeout=20)
+        session.navigate(game, "/anim")
+        anim = session.reader.wait_for_page("/anim", timeout=20)
+        session.reader.wait_for(anim, "window.animFrames > 0", timeout=20)
+        panel = session.game_panel(frame)
+        point = (panel["client_x"] + panel["width"] // 2, panel["client_y"] + panel["height"] // 2)
+        xdotool("mousemove", 5, 1000)
+        time.sleep(SETTLE)
+        figures_of["size"] = (panel["width"], panel["height"])
+        figures_of["page"], figures_of["screen"] = anim_rates(session, screen, anim, point)
+        figures_of["anim"] = cpu_total(cpu_use(session))
+        session.client.probe("show", panel["hwnd"], 0)
+        wait_for(lambda: not session.client.window(panel["hwnd"])["visible"],
+                 what="the game panel hidden")
+        time.sleep(1)
+        figures_of["hidden_page"] = page_rate(session, anim, 2.0)
+        figures_of["hidden"] = cpu_total(cpu_use(session))
+        session.client.probe("show", panel["hwnd"], 5)
+        still_pages(session)
+        figures_of["still"] = cpu_total(cpu_use(session))
+        return figures_of
+    finally:
+        session.close()
+
+
+def panel_window_comparison(runs):
+    screen = ScreenPixels()
+    portal = demo_portal()
+    found = {name: [] for name, _ in PANEL_WAYS}
+    try:
+        for _ in range(runs):
+            for name, engine_args in PANEL_WAYS:
+                try:
+                    found[name].append(one_way(screen, engine_args))
+                except Exception as failure:  # a run that failed is said, and left out
+                    print("  %s: this run failed: %r" % (name, failure))
+                    continue
+                print("  %s: %s" % (name, json.dumps(found[name][-1])))
+    finally:
+        portal.stop()
+        screen.close()
+    print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+
+    def median(name, key):
+        return statistics.median(f[key] for f in found[name])
+
+    (shipped, _), (window, _) = PANEL_WAYS
+    size = found[window][0]["size"]
+    print("medians of %d and %d clients, CPU in %% of one core (client + its Chromium + "
+          "wineserver):" % (len(found[shipped]), len(found[window])))
+    print("  %-52s %12s %12s %6s" % ("", "screencast", "window", "goal"))
+    rows = [("/anim %dx%d: page frames/s" % size, "page", ""),
+            ("/anim: frames on screen/s", "screen", ""),
+            ("CPU, login screen as shipped", "login", "<= 30"),
+            ("CPU, /anim at full size", "anim", ""),
+            ("CPU, still page (/external)", "still", "<= 1"),
+            ("CPU, game panel hidden on /anim", "hidden", ""),
+            ("/anim page frames/s while hidden", "hidden_page", "")]
+    for what, key, goal in rows:
+        print("  %-52s %12.1f %12.1f %6s" % (what, median(shipped, key), median(window, key), goal))
+    for name, _ in PANEL_WAYS:
+        print("  %-52s %12.2fx" % ("on screen against the page's rate, " + name,
+                                    median(name, "screen") / max(median(name, "page"), 0.1)))
+
+
 def main():
     args = sys.argv[1:]
     startup = "--startup" in args
-    args = [a for a in args if a != "--startup"]
+    window = "--panel-window" in args
+    args = [a for a in args if a not in ("--startup", "--panel-window")]
     runs = int(args[0]) if args else 5
     print("load average before: %.2f %.2f %.2f on %d cores" % (*os.getloadavg(),
                                                               os.cpu_count()))
     if startup:
         startup_only(runs)
+        return
+    if window:
+        panel_window_comparison(runs)
         return
     screen = ScreenPixels()
     portal = demo_portal()

@@ -34,6 +34,8 @@ class RealPagesCase(ClientTestCase):
     first_page = "/login"
     # The engine's automation channel, for what the engine told the client.
     automation = False
+    # More of the engine's switches, for a suite that runs it otherwise.
+    engine_args = ()
 
     def setUp(self):
         self.profile = client_profile_dir()
@@ -43,7 +45,7 @@ class RealPagesCase(ClientTestCase):
         # The tests' reader looks into the pages through the port that only
         # this switch opens; the client itself drives its browser by pipe.
         self.client = Client(variant=self.variant, backend="chromium", automation=self.automation,
-                             args=["--engine-inspection-port"])
+                             args=["--engine-inspection-port", *self.engine_args])
         self.addCleanup(end_browser, self.profile)
         self.addCleanup(self.client.stop)
         self.client.start()

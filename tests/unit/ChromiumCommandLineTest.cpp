@@ -103,6 +103,21 @@ TEST(ChromiumCommandLine, StartsHeadlessOnThePipeAndTheGivenProfile) {
     }
 }
 
+TEST(ChromiumCommandLine, WithAnApplicationPageTheBrowserHasWindowsAndStartsInIt) {
+    BrowserDisplay display;
+    display.applicationPage = u"data:text/html,<title>plover-panels-7</title>";
+    const std::vector<std::u16string> arguments =
+        ChromiumArguments(u"/tmp/profile", Sandbox::kOn, {}, {u"--disable-web-security"}, display);
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), u"--headless=new"), 0);
+    EXPECT_EQ(arguments.front(), u"--remote-debugging-pipe");
+    EXPECT_EQ(arguments.back(), u"--app=data:text/html,<title>plover-panels-7</title>");
+    for (const char16_t* wanted : {u"--disable-popup-blocking", u"--ozone-platform=x11",
+                                   u"--disable-web-security", u"--disable-gpu"}) {
+        EXPECT_EQ(std::count(arguments.begin(), arguments.end(), wanted), 1);
+    }
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), u"about:blank"), 0);
+}
+
 TEST(ChromiumCommandLine, TheEngineSwitchesComeAfterTheClientsOwnAndNeverTwice) {
     const std::vector<std::u16string> arguments = ChromiumArguments(
         u"/p", Sandbox::kOff, {}, {u"--disable-web-security", u"--no-sandbox", u"--disable-gpu"});

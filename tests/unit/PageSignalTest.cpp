@@ -27,6 +27,10 @@ TEST(PageSignalTest, PopupsAndFocusChanges) {
     EXPECT_TRUE(focus->element);
     EXPECT_TRUE(focus->hasTitle);
     EXPECT_EQ(focus->title, u"S1 \u7070");
+
+    auto press = ParsePageSignal(R"({"t":"press"})");
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->kind, PageSignal::kPress);
 }
 
 TEST(PageSignalTest, CallArgumentsKeepTheirKinds) {

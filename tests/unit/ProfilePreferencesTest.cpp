@@ -34,4 +34,15 @@ TEST(ProfilePreferences, AllowOtherSitesCookiesAndKeepTheRest) {
     }
 }
 
+TEST(ProfilePreferences, ABrowserWithWindowsLeavesTheirFramesToTheWindowManager) {
+    const json expected = {
+        {"profile", {{"cookie_controls_mode", 0}}},
+        {"browser", {{"custom_chrome_frame", false}, {"show_home_button", true}}}};
+    EXPECT_EQ(json::parse(PreferencesWithClientSettings(
+                  R"({"browser":{"custom_chrome_frame":true,"show_home_button":true}})", true)),
+              expected);
+    EXPECT_EQ(json::parse(PreferencesWithClientSettings(R"({"browser":3})", true))["browser"],
+              json({{"custom_chrome_frame", false}}));
+}
+
 }  // namespace

@@ -119,6 +119,10 @@ bool Engine::ReadSwitches(const CefSettings& settings, CefRefPtr<CefApp> applica
     m_wantChromium = choice.kind == BackendChoice::kChromium || !choice.chosenExplicitly;
     m_browserProgram = commandLine->GetSwitchValue("engine-browser").ToWString();
     m_inspectionPort = commandLine->HasSwitch("engine-inspection-port");
+    wchar_t panelWindows[8] = L"";
+    GetEnvironmentVariableW(L"PLOVER_ENGINE_PANEL_WINDOW", panelWindows, 8);
+    m_panelWindows =
+        commandLine->HasSwitch("engine-panel-window") || std::wstring(panelWindows) == L"1";
     // Read after the application's hook, which appends the switches.
     m_browserSwitches = chromium::BrowserSwitches(
         [&commandLine](const std::u16string& name) { return commandLine->HasSwitch(name); });
@@ -144,8 +148,9 @@ bool Engine::StartBackend(const CefSettings& settings) {
         if (cacheDir.empty()) cacheDir = TempFolder() + L"engine-cache";
         std::string error;
         chromium::ChromiumProcess::Failure failure;
-        m_backend = chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, m_inspectionPort,
-                                                     m_browserSwitches, error, failure);
+        m_backend =
+            chromium::ChromiumBackend::Start(m_browserProgram, cacheDir, m_inspectionPort,
+                                             m_browserSwitches, error, failure, m_panelWindows);
         if (m_backend) return true;
         m_failure = FailureOf(failure);
         // Pages are the program's whole purpose: without the browser there

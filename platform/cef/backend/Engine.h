@@ -71,6 +71,9 @@ private:
     // --engine-inspection-port: the browser also listens on loopback, for
     // tests that look into its pages. Never by default.
     bool m_inspectionPort = false;
+    // --engine-panel-window, or PLOVER_ENGINE_PANEL_WINDOW=1: panels show
+    // Chromium's own windows instead of its pictures (where X allows).
+    bool m_panelWindows = false;
     // What the application's engine switches ask of the browser.
     std::vector<std::u16string> m_browserSwitches;
     std::atomic<cef_initialize_failure_t> m_failure{CEF_INITIALIZE_OK};

@@ -8,6 +8,8 @@
 #include "cef/backend/chromium/ChromiumDownload.h"
 #include "cef/backend/chromium/ChromiumPage.h"
 #include "cef/backend/chromium/FileDialogThread.h"
+#include "cef/backend/chromium/HotKeyMirror.h"
+#include "cef/backend/chromium/PanelAgentScript.h"
 #include "cef/backend/chromium/CookieParams.h"
 #include "cef/backend/chromium/JsonField.h"
 #include "cef/backend/chromium/SuggestedFileName.h"
@@ -30,18 +32,17 @@ std::optional<UtcTime> ExpiryOf(const CefCookie& cookie) {
 
 }  // namespace
 
-std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(const std::wstring& wanted,
-                                                        const std::wstring& cacheDir,
-                                                        bool inspectionPort,
-                                                        std::vector<std::u16string> browserSwitches,
-                                                        std::string& error,
-                                                        ChromiumProcess::Failure& failure) {
+std::unique_ptr<ChromiumBackend> ChromiumBackend::Start(
+    const std::wstring& wanted, const std::wstring& cacheDir, bool inspectionPort,
+    std::vector<std::u16string> browserSwitches, std::string& error,
+    ChromiumProcess::Failure& failure, bool panelWindows) {
     failure = ChromiumProcess::Failure::kNoBrowser;
     std::wstring program = ChromiumProcess::FindBrowser(wanted, error);
     if (program.empty()) return nullptr;
     std::unique_ptr<ChromiumBackend> backend(
         new ChromiumBackend(program, cacheDir, inspectionPort));
     backend->m_process.SetBrowserSwitches(std::move(browserSwitches));
+    if (panelWindows) backend->UsePanelWindows();
     backend->Subscribe();
     if (!backend->m_process.Begin(program, cacheDir, inspectionPort)) {
         failure = backend->m_process.LastFailure();
@@ -76,6 +77,34 @@ DWORD WINAPI ChromiumBackend::FirstStartMain(void* self) {
     return 0;
 }
 
+void ChromiumBackend::UsePanelWindows() {
+    std::string error = "the browser is not a Unix program under Wine";
+    std::unique_ptr<PanelAgent> agent;
+    if (ChromiumProcess::UnderWine() && !ChromiumProcess::IsWindowsImage(m_program))
+        agent = PanelAgent::Start(m_cacheDir + L"\\panel-agents", error);
+    if (!agent) {
+        fprintf(stderr, "engine: panels show pictures of their pages, not Chromium's windows: %s\n",
+                error.c_str());
+        fflush(stderr);
+        return;
+    }
+    // Wine sees no key while Chromium's window has the keyboard: the
+    // program's hot keys are grabbed on the display too.
+    agent->OnHotKey([](int id) { HotKeyMirror::Fire(id); });
+    PanelAgent* grabber = agent.get();
+    m_windows = std::make_shared<PanelWindows>(m_connection, std::move(agent));
+    std::weak_ptr<PanelWindows> windows = m_windows;
+    HotKeyMirror::Install([windows, grabber](int id, UINT modifiers, UINT key, bool registered) {
+        // The agent lives as long as the panel windows do.
+        auto alive = windows.lock();
+        if (!alive) return;
+        const std::string command =
+            registered ? GrabCommand(id, modifiers, key) : UngrabCommand(id);
+        if (!command.empty()) grabber->Send(command);
+    });
+    m_process.SetDisplay({PanelWindows::ApplicationPage()});
+}
+
 void ChromiumBackend::Subscribe() {
     m_connection.OnLost([this](const std::string& reason) {
         fprintf(stderr, "engine: Chromium is gone (%s)\n", reason.c_str());
@@ -86,6 +115,7 @@ void ChromiumBackend::Subscribe() {
         TargetInfoChanged(ObjectField(e, "targetInfo"));
     });
     m_popups->Subscribe();
+    if (m_windows) m_windows->Subscribe();
     m_connection.Session().On("Browser.downloadWillBegin", {}, [this](const nlohmann::json& e) {
         ThreadRegistry::Post(TID_UI, [this, e] { DownloadWillBegin(e); });
     });
@@ -124,6 +154,10 @@ bool ChromiumBackend::Connect(std::unique_ptr<DevToolsPipe> pipe, std::string& e
         }
     }
     AllowDownloads();
+    if (m_windows && !m_windows->Connected(error)) {
+        m_connection.Close();
+        return false;
+    }
     return true;
 }
 
@@ -177,7 +211,7 @@ std::vector<std::shared_ptr<ChromiumPage>> ChromiumBackend::AllPages() {
 // ---- Browsers --------------------------------------------------------------------------
 
 void ChromiumBackend::BrowserCreated(BrowserHostImpl& browser) {
-    auto page = std::make_shared<ChromiumPage>(m_connection, &browser, m_popups);
+    auto page = std::make_shared<ChromiumPage>(m_connection, &browser, m_popups, m_windows);
     bool lost;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -251,6 +285,7 @@ void ChromiumBackend::ConnectionLost() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lost = true;
     }
+    if (m_windows) m_windows->Lost();
     if (!ThreadRegistry::Post(TID_UI, [this] { BrowserLost(); })) {
         for (auto& page : AllPages()) page->BrowserLost(false);
     }
@@ -315,7 +350,7 @@ void ChromiumBackend::Relaunched(bool started) {
         m_lost = false;
         for (auto& entry : m_pages) {
             CefRefPtr<BrowserHostImpl> browser = entry.second->Browser();
-            auto page = std::make_shared<ChromiumPage>(m_connection, browser, m_popups);
+            auto page = std::make_shared<ChromiumPage>(m_connection, browser, m_popups, m_windows);
             entry.second = page;
             auto wanted = asked.find(entry.first);
             reopened.emplace_back(

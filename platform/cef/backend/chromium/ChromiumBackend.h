@@ -20,6 +20,7 @@
 #include "cef/backend/chromium/DevToolsConnection.h"
 #include "cef/backend/chromium/StartTarget.h"
 #include "cef/backend/chromium/EnginePopup.h"
+#include "cef/backend/chromium/PanelWindows.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "handles/OwnedThread.h"
 
@@ -39,12 +40,14 @@ public:
     // Starts `program`, or when it is empty the browser found installed;
     // null with `error` saying what is missing or what went wrong, and
     // `failure` what kind of failure it was. `inspectionPort`: see
-    // DevToolsAccess.
+    // DevToolsAccess. `panelWindows`: the panels show Chromium's own
+    // windows (PanelWindows) where the display allows, else pictures.
     static std::unique_ptr<ChromiumBackend> Start(const std::wstring& program,
                                                   const std::wstring& cacheDir, bool inspectionPort,
                                                   std::vector<std::u16string> browserSwitches,
                                                   std::string& error,
-                                                  ChromiumProcess::Failure& failure);
+                                                  ChromiumProcess::Failure& failure,
+                                                  bool panelWindows = false);
     ~ChromiumBackend() override;
 
     const char* Name() const override { return "chromium"; }
@@ -75,6 +78,9 @@ private:
                   ShowPopupTarget(browserId, targetId);
               })) {}
     void Subscribe();
+    // Before the browser starts: its windows go into the panels when an X
+    // agent can run beside it; else says why and leaves it headless.
+    void UsePanelWindows();
     // Starts the browser and connects to it.
     bool Launch(std::string& error);
     // Speaks to the browser at the end of `pipe`.
@@ -123,6 +129,8 @@ private:
     ChromiumProcess m_process;
     DevToolsConnection m_connection;
     const std::shared_ptr<EnginePopup> m_popups;
+    // Set at Start when the panels show Chromium's own windows.
+    std::shared_ptr<PanelWindows> m_windows;
     std::mutex m_lock;
     std::map<int, std::shared_ptr<ChromiumPage>> m_pages;
     StartTarget m_startTarget;  // the started browser's empty page, for the first page shown

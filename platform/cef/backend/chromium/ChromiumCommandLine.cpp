@@ -13,13 +13,14 @@ bool NeedsQuotes(const std::u16string& argument) {
 
 std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir, Sandbox sandbox,
                                               const DevToolsAccess& access,
-                                              const std::vector<std::u16string>& browserSwitches) {
-    std::vector<std::u16string> arguments = {
-        u"--headless=new",
-        // No port: a pipe reaches only the process that holds its ends, and
-        // the browser quits when they close, however its starter ended.
-        u"--remote-debugging-pipe",
-    };
+                                              const std::vector<std::u16string>& browserSwitches,
+                                              const BrowserDisplay& display) {
+    const bool windowed = !display.applicationPage.empty();
+    std::vector<std::u16string> arguments;
+    if (!windowed) arguments.push_back(u"--headless=new");
+    // No port: a pipe reaches only the process that holds its ends, and
+    // the browser quits when they close, however its starter ended.
+    arguments.push_back(u"--remote-debugging-pipe");
     if (!access.ioPipes.empty())
         arguments.push_back(u"--remote-debugging-io-pipes=" + access.ioPipes);
     // Port 0: Chromium picks a free port and reports it in the profile.
@@ -37,11 +38,22 @@ std::vector<std::u16string> ChromiumArguments(const std::u16string& userDataDir,
                          u"--disable-component-update",
                      });
     if (sandbox == Sandbox::kOff) arguments.push_back(u"--no-sandbox");
+    if (windowed) {
+        arguments.insert(arguments.end(),
+                         {
+                             // The windows the agent takes into the panels are X windows.
+                             u"--ozone-platform=x11",
+                             // The application page opens the panels' windows without a click.
+                             u"--disable-popup-blocking",
+                             // No bars of Chromium's own over a panel's page.
+                             u"--disable-features=Translate",
+                         });
+    }
     for (const std::u16string& browserSwitch : browserSwitches) {
         if (std::find(arguments.begin(), arguments.end(), browserSwitch) == arguments.end())
             arguments.push_back(browserSwitch);
     }
-    arguments.push_back(u"about:blank");
+    arguments.push_back(windowed ? u"--app=" + display.applicationPage : u"about:blank");
     return arguments;
 }
 

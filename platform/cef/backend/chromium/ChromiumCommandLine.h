@@ -26,11 +26,20 @@ struct DevToolsAccess {
     bool inspectionPort = false;
 };
 
+// Where the browser draws. Headless by default: pages reach the panels as
+// screencast pictures. With `applicationPage`, the browser has windows on
+// the display, starts with that page in a chromeless application window
+// and lets it open popup windows (the panels' own, see PanelWindows).
+struct BrowserDisplay {
+    std::u16string applicationPage;
+};
+
 // The arguments after the program, in order; `browserSwitches` (what the
 // application's engine switches ask for) come after the client's own.
 std::vector<std::u16string> ChromiumArguments(
     const std::u16string& userDataDir, Sandbox sandbox = Sandbox::kOn,
-    const DevToolsAccess& access = {}, const std::vector<std::u16string>& browserSwitches = {});
+    const DevToolsAccess& access = {}, const std::vector<std::u16string>& browserSwitches = {},
+    const BrowserDisplay& display = {});
 
 // A Unix browser is started through /bin/sh running this script with the
 // arguments "sh", the profile folder, a name for the pipe's folder in it

@@ -33,10 +33,12 @@ CefString Text(const std::string& utf8) { return CefString(FromUtf8(utf8)); }
 }  // namespace
 
 ChromiumPage::ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser,
-                           std::shared_ptr<EnginePopup> popups)
+                           std::shared_ptr<EnginePopup> popups,
+                           std::shared_ptr<PanelWindows> windows)
     : m_connection(connection),
       m_browser(browser),
       m_popups(std::move(popups)),
+      m_windows(std::move(windows)),
       m_input(PageInput::Page{
           [this](const std::string& method, const Json& params) { Send(method, params); },
           [this](std::function<void(const std::string&)> selected) {
@@ -52,8 +54,23 @@ void ChromiumPage::Open(const std::string& existingTarget, const std::string& st
     RECT client = {};
     HWND window = m_browser->Window();
     if (window) GetClientRect(window, &client);
-    m_screencast = std::make_shared<ScreencastControl>(m_connection, m_surface, window);
     std::weak_ptr<ChromiumPage> weak = shared_from_this();
+    // A page's own popup window is shown as pictures, as it would be headless.
+    if (m_windows && existingTarget.empty()) {
+        const int key =
+            m_windows->Open(client.right, client.bottom, [weak](const std::string& targetId) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (targetId.empty()) {
+                    self->SetNotice(IDS_CEF_PAGE_NOT_OPENED, true);
+                    return;
+                }
+                self->AttachTo(targetId);
+            });
+        m_panelWindow = std::make_shared<PanelWindowControl>(m_windows->Agent(), key, window);
+    } else {
+        m_screencast = std::make_shared<ScreencastControl>(m_connection, m_surface, window);
+    }
     // Frames of other sites report as the page's own frames do.
     FrameAttachments::Hooks hooks;
     hooks.attached = [weak](const std::string& sessionId) {
@@ -73,6 +90,9 @@ void ChromiumPage::Open(const std::string& existingTarget, const std::string& st
         AttachTo(existingTarget);
         return;
     }
+    // A panel that shows Chromium's own window has its page opened by the
+    // window set, never the browser's start page.
+    if (m_panelWindow) return;
     if (!startTarget.empty()) {
         AttachTo(startTarget);
         return;
@@ -124,6 +144,7 @@ void ChromiumPage::Close() {
         m_waiting.clear();
     }
     if (m_screencast) m_screencast->Stop();
+    if (m_panelWindow) m_panelWindow->Stop();
     if (m_attachments) m_attachments->Close();
     for (CdpSession::HandlerId id : handlers) m_connection.Session().Off(id);
     if (m_dialog) m_dialog->Dismiss();
@@ -162,7 +183,7 @@ void ChromiumPage::Attached(const std::string& sessionId) {
         for (Pending& command : waiting) SendNow(sessionId, std::move(command));
     }
     // Pictures once the page has its size.
-    m_screencast->Start(sessionId);
+    if (m_screencast) m_screencast->Start(sessionId);
 }
 
 void ChromiumPage::Send(const std::string& method, const Json& params,
@@ -395,6 +416,8 @@ void ChromiumPage::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || (width == m_width && height == m_height)) return;
     m_width = width;
     m_height = height;
+    // A window of its own has the panel's size itself (the agent sizes it).
+    if (m_panelWindow) return;
     if (m_screencast) m_screencast->Resize(width, height);
     Send("Emulation.setDeviceMetricsOverride",
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
@@ -631,6 +654,9 @@ void ChromiumPage::BindingCalled(const ContextKey& context, const std::string& p
         case PageSignal::kSelect:
             OpenSelectList(FrameIdAt(frameIndex), *signal->select);
             break;
+        case PageSignal::kPress:
+            if (m_panelWindow) m_panelWindow->Focus();
+            break;
     }
 }
 
@@ -767,7 +793,9 @@ void ChromiumPage::Crashed() {
     }
 }
 
-void ChromiumPage::ScreencastFrame(const Json& params) { m_screencast->Frame(params); }
+void ChromiumPage::ScreencastFrame(const Json& params) {
+    if (m_screencast) m_screencast->Frame(params);
+}
 
 // ---- Authentication -------------------------------------------------------------------
 
@@ -814,6 +842,8 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     REQUIRE_UI_THREAD();
     result = 0;
     if (RetryClicked(message, lParam)) return true;
+    // Chromium's window gets the display's own input.
+    if (m_panelWindow) return false;
     const bool taken = m_input.Handle(window, message, wParam, lParam, result);
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) EmulateFocus(message == WM_SETFOCUS);
     return taken;

@@ -21,6 +21,8 @@
 #include "cef/backend/chromium/NoticeBand.h"
 #include "cef/backend/chromium/PageInput.h"
 #include "cef/backend/chromium/PageSignal.h"
+#include "cef/backend/chromium/PanelWindowControl.h"
+#include "cef/backend/chromium/PanelWindows.h"
 #include "cef/backend/chromium/RecoveryAllowance.h"
 #include "cef/backend/chromium/SelectPopup.h"
 #include "cef/backend/chromium/ScreencastControl.h"
@@ -38,8 +40,11 @@ namespace cefimpl::chromium {
 class ChromiumPage : public std::enable_shared_from_this<ChromiumPage> {
 public:
     // `popups`: where the windows the page opens with window.open go.
+    // `windows`: the page is drawn into Chromium's own window inside the
+    // panel rather than painted from screencast pictures.
     ChromiumPage(DevToolsConnection& connection, CefRefPtr<BrowserHostImpl> browser,
-                 std::shared_ptr<EnginePopup> popups = nullptr);
+                 std::shared_ptr<EnginePopup> popups = nullptr,
+                 std::shared_ptr<PanelWindows> windows = nullptr);
     ~ChromiumPage();
 
     // UI thread: makes the target, sized as the browser's window; or shows
@@ -169,8 +174,10 @@ private:
     CefRefPtr<BrowserHostImpl> m_browser;
     const std::shared_ptr<EnginePopup> m_popups;
     FrameSurface m_surface;
-    // Set by Open; stopped by Close.
+    const std::shared_ptr<PanelWindows> m_windows;
+    // Set by Open, one of the two; stopped by Close.
     std::shared_ptr<ScreencastControl> m_screencast;
+    std::shared_ptr<PanelWindowControl> m_panelWindow;
     // Set by Open; closed by Close.
     std::shared_ptr<FrameAttachments> m_attachments;
 

@@ -287,7 +287,8 @@ void ChromiumProcess::SetPreferences() const {
     const std::wstring folder = m_profileDir + L"\\Default";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring file = folder + L"\\Preferences";
-    if (!WriteWholeFile(file, PreferencesWithClientSettings(ReadWholeFile(file)))) {
+    if (!WriteWholeFile(file, PreferencesWithClientSettings(ReadWholeFile(file),
+                                                            !m_display.applicationPage.empty()))) {
         // The browser still starts, with its own defaults.
         fprintf(stderr, "engine: cannot write the browser's preferences in %s\n",
                 Narrow(folder).c_str());
@@ -453,7 +454,7 @@ bool ChromiumProcess::SpawnUnix() {
     const std::u16string line = WindowsCommandLine(
         U16(shell), PipeLauncherArguments(profile, name, browser,
                                           ChromiumArguments(profile, SandboxForThisUser(), access,
-                                                            m_browserSwitches)));
+                                                            m_browserSwitches, m_display)));
     std::wstring commandLine(line.begin(), line.end());
     std::vector<wchar_t> environment = UnixBrowserEnvironment(profile);
     STARTUPINFOW startup = {};

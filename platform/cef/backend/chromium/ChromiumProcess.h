@@ -19,6 +19,7 @@
 #pragma once
 
 #include "handles/UniqueHandle.h"
+#include "cef/backend/chromium/ChromiumCommandLine.h"
 #include "cef/backend/chromium/DevToolsPipe.h"
 
 #include <memory>
@@ -83,6 +84,8 @@ public:
     void SetBrowserSwitches(std::vector<std::u16string> switches) {
         m_browserSwitches = std::move(switches);
     }
+    // Where every later start draws (headless by default).
+    void SetDisplay(BrowserDisplay display) { m_display = std::move(display); }
     Failure LastFailure() const { return m_failure; }
     const std::string& Error() const { return m_error; }
     const std::wstring& ProfileDir() const { return m_profileDir; }
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<DevToolsPipe> m_windowsPipe;
     std::wstring m_cacheDir;
     std::vector<std::u16string> m_browserSwitches;
+    BrowserDisplay m_display;
     std::wstring m_profileDir;
     int m_slot = 0;  // 1 for the shared profile, 2 and on for the ones beside it
     Failure m_failure = Failure::kNone;

@@ -127,6 +127,10 @@ std::optional<PageSignal> ParsePageSignal(const std::string& payload) {
         return signal;
     }
     if (kind == u"call") return ReadCall(message);
+    if (kind == u"press") {
+        signal.kind = PageSignal::kPress;
+        return signal;
+    }
     if (kind == u"cursor") {
         signal.kind = PageSignal::kCursor;
         std::u16string cursor;
@@ -188,7 +192,10 @@ std::string PageScript() {
           title: real ? element.getAttribute("title") || "" : ""});
   };
   document.addEventListener("focusin", focus, true);
-  document.addEventListener("focusout", () => setTimeout(focus, 0), true);)" +
+  document.addEventListener("focusout", () => setTimeout(focus, 0), true);
+  // Before the page's own handlers: a page drawn in a window of its own
+  // takes the keyboard when pressed on, whatever it does with the press.
+  document.addEventListener("pointerdown", () => post({t: "press"}), true);)" +
            PopupOpenings::WatchScript() + PageCursor::WatchScript() + SelectRequest::WatchScript() +
            R"(})();
 )";

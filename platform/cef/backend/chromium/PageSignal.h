@@ -1,7 +1,7 @@
 // What a page tells the backend through the one binding every frame of a
 // page has: a popup it asked for, where the keyboard focus went, a call of a
-// function the client made callable, the cursor the pointer is over, and a
-// drop-down list to show.
+// function the client made callable, the cursor the pointer is over, a
+// drop-down list to show, and a press of the pointer on the page.
 // The page side is the script the backend puts into every new document
 // (PageScript); each signal is one JSON text.
 #pragma once
@@ -23,7 +23,7 @@ extern const char kSignalBinding[];
 using SignalValue = ScriptArg;
 
 struct PageSignal {
-    enum Kind { kPopup, kFocus, kCall, kCursor, kSelect } kind = kPopup;
+    enum Kind { kPopup, kFocus, kCall, kCursor, kSelect, kPress } kind = kPopup;
     // kPopup: the address (resolved against the page) and the frame name;
     // `window` when Chromium opened the window (empty) and the page holds it.
     std::u16string url;
@@ -39,6 +39,7 @@ struct PageSignal {
     std::vector<SignalValue> args;
     // kCursor: the CSS cursor the pointer is over now.
     std::string cursor;
+    // kPress: a pointer went down on the page (no fields).
     // kSelect: the drop-down list to show.
     std::optional<SelectRequest> select;
 };

@@ -15,6 +15,8 @@ namespace cefimpl::chromium {
 // file) with the client's settings in place and everything else kept. A
 // file that is no JSON object is replaced: Chromium would not read it
 // either.
-std::string PreferencesWithClientSettings(const std::string& existing);
+// `windowed`: the browser has windows on the display (see BrowserDisplay),
+// whose frames, where a window manager draws them, are left to it.
+std::string PreferencesWithClientSettings(const std::string& existing, bool windowed = false);
 
 }  // namespace cefimpl::chromium
