@@ -3,15 +3,12 @@ that moves keeps reaching the screen at the panel's full size, a page that
 stands still is shown as sharp as Chromium's own picture of it, and a panel
 that is hidden lets its page run on and shows it as it is once shown again."""
 
-import base64
-import os
-import subprocess
 import tempfile
 import time
 import unittest
 
 from harness import screenshot, wait_for
-from test_real_pages import RealPagesCase
+from panel_case import PanelCase
 
 SW_HIDE, SW_SHOW = 0, 5
 
@@ -20,42 +17,11 @@ def colour_near(a, b, tolerance=24):
     return sum(abs(p - q) for p, q in zip(a, b)) <= tolerance
 
 
-class PanelPictures(RealPagesCase):
-    def enter_game(self):
-        self.click(self.login, self.login_view(), "#quick")
-        self.game_frame()
-        game = self.reader.wait_for_page("/game", timeout=20)
-        self.reader.wait_for(game, "document.readyState === 'complete'")
-        return game
-
-    def game_view(self):
-        return wait_for(lambda: next((w for w in self.client.windows()
-                                      if w["class"] == "AshgroveEngineBrowser" and w["visible"]
-                                      and w["width"] > 900), None), what="the game panel")
-
-    def go(self, page, path):
-        self.reader.evaluate(page, "location.href = %r" % path)
-        page = self.reader.wait_for_page(path, timeout=20)
-        self.reader.wait_for(page, "document.readyState === 'complete'")
-        return page
-
+class PanelPictures(PanelCase):
     def test_a_moving_page_reaches_the_screen_at_the_panels_full_size(self):
         anim = self.go(self.enter_game(), "/anim")
         view = self.game_view()
-        # The page's colour changes on every frame; its far corner is drawn
-        # only when frames have the panel's whole size.
-        corners = [(view["client_x"] + view["width"] - 3, view["client_y"] + view["height"] - 3),
-                   (view["client_x"] + view["width"] // 2, view["client_y"] + 3)]
-        seen = {corner: set() for corner in corners}
-        for _ in range(12):
-            shot = screenshot()
-            for corner in corners:
-                seen[corner].add(shot.pixel(*corner))
-            time.sleep(0.15)
-        self.shot("panel-anim")
-        for corner, colours in seen.items():
-            self.assertGreaterEqual(len(colours - {(255, 255, 255)}), 6,
-                                    "frames at %s: %s" % (corner, colours))
+        self.assert_moving_to_the_far_corners(view, "panel-anim")
         self.assertGreater(self.reader.evaluate(anim, "window.animFrames"), 30)
 
     def test_a_still_page_is_shown_losslessly(self):
@@ -63,17 +29,7 @@ class PanelPictures(RealPagesCase):
         view = self.login_view()
         time.sleep(2)  # still for a moment: the sharp picture replaces the frames
         folder = tempfile.mkdtemp(prefix="panel-still-")
-        ours, theirs = os.path.join(folder, "panel.png"), os.path.join(folder, "chromium.png")
-        subprocess.run(["/usr/bin/import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
-            view["width"], view["height"], view["client_x"], view["client_y"]), "+repage",
-            "png:" + ours], check=True)
-        shot = self.reader._call(bbs, "Page.captureScreenshot", {"format": "png"}, timeout=20)
-        with open(theirs, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        compared = subprocess.run(["/usr/bin/compare", "-metric", "PSNR", ours, theirs, "null:"],
-                                  capture_output=True, text=True)
-        word = compared.stderr.split()[0]
-        psnr = float("inf") if word.startswith("inf") else float(word)
+        psnr = self.against_chromium(bbs, view, folder)
         self.assertGreaterEqual(psnr, 40.0, "the panel against Chromium's own picture, in %s"
                                 % folder)
 

@@ -3,16 +3,15 @@ is drawn by Chromium into a window of its own that an X agent placed inside
 the panel, takes real clicks and keys, moves at its own rate in the game
 window, and neither the browser nor the agent outlives the client."""
 
-import base64
 import os
 import subprocess
 import tempfile
 import time
 
 from browser_processes import browser_pids, describe_pids, kill_pids
-from harness import click_at, screenshot, wait_for, xdotool
+from harness import click_at, wait_for, xdotool
+from panel_case import PanelCase
 from test_boss_key import saved
-from test_real_pages import RealPagesCase
 
 
 def agent_pids(cache):
@@ -48,14 +47,7 @@ def x_tree():
                      if "hromium" in line or "plover2" in line)
 
 
-def psnr(ours, theirs):
-    compared = subprocess.run(["/usr/bin/compare", "-metric", "PSNR", ours, theirs, "null:"],
-                              capture_output=True, text=True)
-    word = compared.stderr.split()[0]
-    return float("inf") if word.startswith("inf") else float(word)
-
-
-class PanelWindows(RealPagesCase):
+class PanelWindows(PanelCase):
     engine_args = ("--engine-panel-window",)
 
     def setUp(self):
@@ -68,11 +60,6 @@ class PanelWindows(RealPagesCase):
         return next(w for w in self.client.top_windows()
                     if w["class"].startswith("AfxFrame"))["visible"]
 
-    def game_view(self):
-        return wait_for(lambda: next((w for w in self.client.windows()
-                                      if w["class"] == "AshgroveEngineBrowser" and w["visible"]
-                                      and w["width"] > 900), None), what="the game panel")
-
     def test_the_login_page_shows_in_its_panel_and_takes_clicks_and_keys(self):
         self.assertTrue(any("--app=data:" in command_line(pid)
                             for pid in browser_pids(self.profile)),
@@ -81,13 +68,12 @@ class PanelWindows(RealPagesCase):
         view = self.login_view()
         time.sleep(1.5)
         folder = tempfile.mkdtemp(prefix="panel-window-")
-        ours, theirs = os.path.join(folder, "panel.png"), os.path.join(folder, "chromium.png")
         # What the X server shows at the panel's place is Chromium's own picture.
-        wait_for(lambda: self.same_picture(view, ours, theirs) >= 40.0, timeout=15,
+        wait_for(lambda: self.against_chromium(self.login, view, folder) >= 40.0, timeout=15,
                  what=lambda: "the page in the login panel at %s, PSNR %.1f dB against "
                  "Chromium's own picture (in %s); the X windows: %s" % (
-                     (view["client_x"], view["client_y"]), self.same_picture(view, ours, theirs),
-                     folder, x_tree()))
+                     (view["client_x"], view["client_y"]),
+                     self.against_chromium(self.login, view, folder), folder, x_tree()))
         self.shot("panel-window-login")
 
         for field, text in (("name", "player1"), ("password", "s3cret!")):
@@ -102,25 +88,9 @@ class PanelWindows(RealPagesCase):
                      what=lambda: "the typed %s, seen %r" % (field, self.reader.evaluate(
                          self.login, typed)))
 
-    def same_picture(self, view, ours, theirs):
-        subprocess.run(["/usr/bin/import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
-            view["width"], view["height"], view["client_x"], view["client_y"]), "+repage",
-            "png:" + ours], check=True)
-        shot = self.reader._call(self.login, "Page.captureScreenshot", {"format": "png"},
-                                 timeout=20)
-        with open(theirs, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        return psnr(ours, theirs)
-
     def test_the_boss_key_hides_and_shows_the_game_while_its_page_has_the_keyboard(self):
-        self.click(self.login, self.login_view(), "#quick")
-        self.game_frame()
-        game = self.reader.wait_for_page("/game", timeout=20)
-        self.reader.wait_for(game, "document.readyState === 'complete'")
         # A page that stays put (the game page reloads once it has its marker).
-        self.reader.evaluate(game, "location.href = '/anim'")
-        game = self.reader.wait_for_page("/anim", timeout=20)
-        self.reader.wait_for(game, "document.readyState === 'complete'")
+        game = self.go(self.enter_game(), "/anim")
         self.reader.evaluate(game, "window.__keys = []; document.addEventListener('keydown', "
                                    "e => window.__keys.push(e.key), true); 1")
         view = self.game_view()
@@ -144,26 +114,8 @@ class PanelWindows(RealPagesCase):
         self.assertNotIn("z", keys, "the boss key never reaches the page")
 
     def test_the_game_panel_shows_a_moving_page(self):
-        self.click(self.login, self.login_view(), "#quick")
-        self.game_frame()
-        game = self.reader.wait_for_page("/game", timeout=20)
-        self.reader.wait_for(game, "document.readyState === 'complete'")
-        self.reader.evaluate(game, "location.href = '/anim'")
-        anim = self.reader.wait_for_page("/anim", timeout=20)
-        self.reader.wait_for(anim, "document.readyState === 'complete'")
-        view = self.game_view()
-        corners = [(view["client_x"] + view["width"] - 3, view["client_y"] + view["height"] - 3),
-                   (view["client_x"] + view["width"] // 2, view["client_y"] + 3)]
-        seen = {corner: set() for corner in corners}
-        for _ in range(12):
-            shot = screenshot()
-            for corner in corners:
-                seen[corner].add(shot.pixel(*corner))
-            time.sleep(0.15)
-        self.shot("panel-window-anim")
-        for corner, colours in seen.items():
-            self.assertGreaterEqual(len(colours - {(255, 255, 255)}), 6,
-                                    "frames at %s: %s" % (corner, colours))
+        self.go(self.enter_game(), "/anim")
+        self.assert_moving_to_the_far_corners(self.game_view(), "panel-window-anim")
 
     def test_nothing_of_it_outlives_a_killed_client(self):
         cache = os.path.dirname(self.profile)
