@@ -219,41 +219,52 @@ class Cookie(ctypes.Structure):
 GENERIC_EVENT = 35
 press_seen = False
 
+def press_began():
+    """Whether a button went down since the last look: XInput 2's raw
+    presses where the server has them, else the pointer's buttons polled."""
+    global pressed, press_seen
+    if raw_presses is not None:
+        began, press_seen = press_seen, False
+        return began
+    r, c, rx, ry, wx, wy, mask = W(), W(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint()
+    X.XQueryPointer(display, root, ctypes.byref(r), ctypes.byref(c), ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
+    down = bool(mask.value & (0x100 | 0x200 | 0x400))
+    began = down and not pressed
+    pressed = down
+    return began
+
+def pointer_inside(window):
+    r, c, rx, ry, x, y, mask = W(), W(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint()
+    X.XQueryPointer(display, window, ctypes.byref(r), ctypes.byref(c), ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(x), ctypes.byref(y), ctypes.byref(mask))
+    a = attributes(window)
+    return bool(a) and 0 <= x.value < a.width and 0 <= y.value < a.height
+
 def watch_focus():
-    global focused, pressed, press_seen
+    global focused, press_seen
     if focused is None:
         press_seen = False
         return
     panel = panels.get(focused)
-    now, wr = W(), ctypes.c_int()
-    X.XGetInputFocus(display, ctypes.byref(now), ctypes.byref(wr))
     if not panel:
         focused = None
         return
+    # The press that asked for the keyboard lands in the page itself; only a
+    # press elsewhere takes it away, back to the window under the pointer
+    # (Wine's, as before).
+    if press_began() and not pointer_inside(panel.window):
+        X.XSetInputFocus(display, 1, 1, 0)
+        focused = None
+        return
+    now, wr = W(), ctypes.c_int()
+    X.XGetInputFocus(display, ctypes.byref(now), ctypes.byref(wr))
     if now.value != panel.window:
         # Wine gives its top-level window the focus again whenever one of
         # its windows inside takes the Win32 focus: the page keeps it, unless
-        # the player pressed elsewhere or the focus went to another window.
-        if now.value == panel.place[0] and not press_seen:
+        # the focus went to another window.
+        if now.value == panel.place[0]:
             X.XSetInputFocus(display, panel.window, 2, 0)
         else:
             focused = None
-            return
-    r, c, rx, ry, wx, wy, mask = W(), W(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint()
-    X.XQueryPointer(display, root, ctypes.byref(r), ctypes.byref(c), ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(wx), ctypes.byref(wy), ctypes.byref(mask))
-    down = bool(mask.value & (0x100 | 0x200 | 0x400))
-    if raw_presses is not None:
-        down, pressed, press_seen = press_seen, False, False
-    if down and not pressed:
-        x, y, child = ctypes.c_int(), ctypes.c_int(), W()
-        X.XTranslateCoordinates(display, root, panel.window, rx.value, ry.value, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
-        a = attributes(panel.window)
-        inside = a and 0 <= x.value < a.width and 0 <= y.value < a.height
-        if not inside:
-            # Back to the window under the pointer, Wine's, as before.
-            X.XSetInputFocus(display, 1, 1, 0)
-            focused = None
-    pressed = down
 
 # The program's hot keys, grabbed on the root: id -> (keycode, modifiers).
 # Each is grabbed with and without Caps Lock and Num Lock, which X counts
