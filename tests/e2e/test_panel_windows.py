@@ -7,7 +7,6 @@ import os
 import subprocess
 import tempfile
 import time
-import unittest
 
 from browser_processes import browser_pids, describe_pids, kill_pids
 from harness import click_at, wait_for, xdotool
@@ -94,16 +93,9 @@ class PanelWindows(PanelCase):
                      what=lambda: "the typed %s, seen %r" % (field, self.reader.evaluate(
                          self.login, typed)))
 
-    # Known fault of this mode, not yet mended: the game window is maximised
-    # and borderless, so Wine counts it as full screen and confines the
-    # pointer to it with an active grab of its own (owner events off; the X
-    # server's grab log names the client and its confine window). While Wine
-    # holds that grab, X gives every click to Wine, none to Chromium's
-    # window in the panel. Until the panel forwards to its page the clicks
-    # Wine receives, as the picture path does, a click in the game panel
-    # reaches its page only once Wine has let the grab go.
-    @unittest.skip("a click in the maximised game window goes to Wine's pointer grab, not to "
-                   "Chromium's window in the panel")
+    # The game window is maximised and borderless: where it covers the
+    # screen (here always), Wine confines the pointer to it with a grab of
+    # its own, X gives every click to Wine, and the panel hands them on.
     def test_the_boss_key_hides_and_shows_the_game_while_its_page_has_the_keyboard(self):
         # A page that stays put (the game page reloads once it has its marker).
         game = self.go(self.enter_game(), "/anim")

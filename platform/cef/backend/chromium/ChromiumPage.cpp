@@ -842,8 +842,10 @@ bool ChromiumPage::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM 
     REQUIRE_UI_THREAD();
     result = 0;
     if (RetryClicked(message, lParam)) return true;
-    // Chromium's window gets the display's own input.
-    if (m_panelWindow) return false;
+    // Chromium's window gets the display's own input, but for the clicks
+    // Wine takes while it confines the pointer: those reach the page as
+    // pictures' clicks do, and its press gives it the keyboard.
+    if (m_panelWindow) return m_input.HandleMouseOnly(window, message, wParam, lParam);
     const bool taken = m_input.Handle(window, message, wParam, lParam, result);
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) EmulateFocus(message == WM_SETFOCUS);
     return taken;

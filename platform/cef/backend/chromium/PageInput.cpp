@@ -75,6 +75,11 @@ bool PageInput::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     }
 }
 
+bool PageInput::HandleMouseOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    REQUIRE_UI_THREAD();
+    return HandleMouse(window, message, wParam, lParam, CurrentModifiers());
+}
+
 bool PageInput::HandleKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                           const ModifierKeys& keys) {
     if (message == WM_KEYDOWN && keys.control && !keys.alt && ClipboardKey(window, wParam))

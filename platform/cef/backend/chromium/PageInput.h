@@ -37,6 +37,11 @@ public:
     // UI thread: one message of the panel's window; true when the page took
     // it, with the window procedure's `result`.
     bool Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // UI thread: a mouse message of a panel that shows Chromium's own
+    // window; true when it went to the page. Such a panel gets the mouse
+    // only while Wine holds the pointer (it confines it to a window that
+    // covers the screen, and X then gives every click to Wine).
+    bool HandleMouseOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // UI thread: the page told another cursor; the window shows it at once
     // when the pointer is over it.
     void CursorChanged(HWND window, int cursor);
