@@ -34,15 +34,22 @@ TEST(ProfilePreferences, AllowOtherSitesCookiesAndKeepTheRest) {
     }
 }
 
-TEST(ProfilePreferences, ABrowserWithWindowsLeavesTheirFramesToTheWindowManager) {
+// Chromium's windows in the panels: frames left to the window manager, and
+// no offer to translate a page drawn over it.
+TEST(ProfilePreferences, ABrowserWithWindowsLeavesFramesToTheManagerAndOffersNoTranslation) {
     const json expected = {
         {"profile", {{"cookie_controls_mode", 0}}},
-        {"browser", {{"custom_chrome_frame", false}, {"show_home_button", true}}}};
+        {"browser", {{"custom_chrome_frame", false}, {"show_home_button", true}}},
+        {"translate", {{"enabled", false}, {"blocked_languages", {"fr"}}}}};
     EXPECT_EQ(json::parse(PreferencesWithClientSettings(
-                  R"({"browser":{"custom_chrome_frame":true,"show_home_button":true}})", true)),
+                  R"({"browser":{"custom_chrome_frame":true,"show_home_button":true},)"
+                  R"("translate":{"enabled":true,"blocked_languages":["fr"]}})",
+                  true)),
               expected);
-    EXPECT_EQ(json::parse(PreferencesWithClientSettings(R"({"browser":3})", true))["browser"],
-              json({{"custom_chrome_frame", false}}));
+    const json broken =
+        json::parse(PreferencesWithClientSettings(R"({"browser":3,"translate":"x"})", true));
+    EXPECT_EQ(broken["browser"], json({{"custom_chrome_frame", false}}));
+    EXPECT_EQ(broken["translate"], json({{"enabled", false}}));
 }
 
 }  // namespace
